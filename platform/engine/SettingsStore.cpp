@@ -1,0 +1,381 @@
+#include "platform/engine/SettingsStore.h"
+
+#include "platform/engine/Log.h"
+#include "platform/engine/SettingsFile.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <openssl/crypto.h>
+#include <pwd.h>
+#include <rapidjson/document.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+#include <unistd.h>
+
+namespace engine {
+namespace {
+
+constexpr const char* kValuesFormat = "zkgame-settings";
+constexpr const char* kProtectedFormat = "zkgame-protected";
+constexpr const char* kCipherName = "AES-256-GCM";
+constexpr int kFormatVersion = 1;
+// Doubles from here on round to infinity as a float (the largest float plus half a step).
+constexpr double kFloatOverflow = 0x1.ffffffp127;
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::string(value) : std::string();
+}
+
+std::string homeFolder() {
+    std::string home = environment("HOME");
+    if (!home.empty()) {
+        return home;
+    }
+    const passwd* entry = ::getpwuid(::getuid());
+    return entry != nullptr && entry->pw_dir != nullptr ? std::string(entry->pw_dir) : std::string();
+}
+
+std::string withoutTrailingSlashes(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    return folder;
+}
+
+void wipe(std::string& text) {
+    OPENSSL_cleanse(text.data(), text.size());
+    text.clear();
+}
+
+// Both files share one envelope: {"format": ..., "version": 1, "values": {...}}.
+const rapidjson::Value* valuesOf(const rapidjson::Document& document, const char* format) {
+    if (!document.IsObject()) {
+        return nullptr;
+    }
+    const auto formatMember = document.FindMember("format");
+    const auto versionMember = document.FindMember("version");
+    const auto valuesMember = document.FindMember("values");
+    if (formatMember == document.MemberEnd() || !formatMember->value.IsString()
+        || std::string(formatMember->value.GetString()) != format || versionMember == document.MemberEnd()
+        || !versionMember->value.IsInt() || versionMember->value.GetInt() != kFormatVersion
+        || valuesMember == document.MemberEnd() || !valuesMember->value.IsObject()) {
+        return nullptr;
+    }
+    return &valuesMember->value;
+}
+
+// A float is written as its shortest decimal, which reads back as the same float, unless the
+// detour through double (how the file is read) would round it elsewhere; then the exact
+// decimal of the double is written.
+template <class Writer>
+void writeFloat(Writer& writer, float value) {
+    char text[32];
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
+    double parsed = 0.0;
+    const bool shortestReadsBack = end.ec == std::errc()
+        && std::from_chars(text, end.ptr, parsed).ec == std::errc() && static_cast<float>(parsed) == value
+        && !(value == 0.0f && std::signbit(value));
+    if (shortestReadsBack) {
+        writer.RawValue(text, static_cast<size_t>(end.ptr - text), rapidjson::kNumberType);
+    } else {
+        writer.Double(static_cast<double>(value));
+    }
+}
+
+template <class Writer>
+void writeEnvelopeStart(Writer& writer, const char* format) {
+    writer.StartObject();
+    writer.Key("format");
+    writer.String(format);
+    writer.Key("version");
+    writer.Int(kFormatVersion);
+}
+
+}  // namespace
+
+std::string appDataFolder() {
+    const std::string configured = environment("ZK_DATA_DIR");
+    if (!configured.empty()) {
+        return withoutTrailingSlashes(configured);
+    }
+    const std::string xdg = environment("XDG_DATA_HOME");
+    if (!xdg.empty() && xdg.front() == '/') {
+        return withoutTrailingSlashes(xdg) + "/zkgame";
+    }
+    const std::string home = homeFolder();
+    if (home.empty()) {
+        ZK_LOGW("settings: no home folder; the data folder is ./zkgame-data");
+        return "zkgame-data";
+    }
+    return withoutTrailingSlashes(home) + "/.local/share/zkgame";
+}
+
+SettingsStore::SettingsStore() = default;
+
+SettingsStore::~SettingsStore() { reset(); }
+
+bool SettingsStore::open(const std::string& folder) {
+    reset();
+    m_open = true;
+    m_folder = withoutTrailingSlashes(folder);
+    m_cipher = std::make_unique<SettingsCipher>(pathOf(kKeyFileName));
+    if (m_folder.empty() || !settingsfile::ensureFolder(m_folder)) {
+        ZK_LOGE("settings: the folder \"%s\" cannot be used; values stay in memory", m_folder.c_str());
+        return false;
+    }
+    loadValues();
+    loadProtected();
+    ZK_LOGD("settings: %zu values and %zu protected values loaded from %s", m_values.size(), m_protected.size(),
+            m_folder.c_str());
+    return true;
+}
+
+void SettingsStore::reset() {
+    for (auto& entry : m_protected) {
+        wipe(entry.second);
+    }
+    m_protected.clear();
+    m_values.clear();
+    m_cipher.reset();
+    m_folder.clear();
+    m_open = false;
+}
+
+const std::string& SettingsStore::folder() {
+    ensureOpen();
+    return m_folder;
+}
+
+void SettingsStore::ensureOpen() {
+    if (!m_open) {
+        open(appDataFolder());
+    }
+}
+
+std::string SettingsStore::pathOf(const char* fileName) const { return m_folder + "/" + fileName; }
+
+void SettingsStore::loadValues() {
+    const std::string path = pathOf(kValuesFileName);
+    std::string text;
+    const settingsfile::ReadResult result = settingsfile::readWhole(path, text);
+    if (result == settingsfile::ReadResult::Missing) {
+        ZK_LOGI("settings: no settings file in %s yet; starting empty", m_folder.c_str());
+        return;
+    }
+    rapidjson::Document document;
+    document.Parse<rapidjson::kParseFullPrecisionFlag>(text.data(), text.size());
+    const rapidjson::Value* values =
+        result == settingsfile::ReadResult::Ok && !document.HasParseError() ? valuesOf(document, kValuesFormat) : nullptr;
+    if (values == nullptr) {
+        ZK_LOGE("settings: the settings file %s is damaged or unreadable; starting empty", path.c_str());
+        settingsfile::keepDamagedCopy(path, text);
+        return;
+    }
+    bool damagedEntry = false;
+    for (const auto& member : values->GetObject()) {
+        const std::string key(member.name.GetString(), member.name.GetStringLength());
+        const rapidjson::Value& entry = member.value;
+        if (!entry.IsObject() || entry.MemberCount() != 1) {
+            damagedEntry = true;
+            continue;
+        }
+        const std::string type = entry.MemberBegin()->name.GetString();
+        const rapidjson::Value& value = entry.MemberBegin()->value;
+        if (type == "int" && value.IsInt()) {
+            m_values[key] = Value(std::in_place_type<int>, value.GetInt());
+        } else if (type == "float" && value.IsNumber() && std::fabs(value.GetDouble()) < kFloatOverflow) {
+            m_values[key] = Value(std::in_place_type<float>, static_cast<float>(value.GetDouble()));
+        } else if (type == "bool" && value.IsBool()) {
+            m_values[key] = Value(std::in_place_type<bool>, value.GetBool());
+        } else if (type == "text" && value.IsString()) {
+            m_values[key] = Value(std::in_place_type<std::string>, std::string(value.GetString(), value.GetStringLength()));
+        } else {
+            damagedEntry = true;
+        }
+    }
+    if (damagedEntry) {
+        ZK_LOGE("settings: some entries of %s are damaged and were skipped", path.c_str());
+        settingsfile::keepDamagedCopy(path, text);
+    }
+}
+
+void SettingsStore::loadProtected() {
+    const std::string path = pathOf(kProtectedFileName);
+    std::string text;
+    const settingsfile::ReadResult result = settingsfile::readWhole(path, text);
+    if (result == settingsfile::ReadResult::Missing) {
+        return;
+    }
+    rapidjson::Document document;
+    document.Parse<rapidjson::kParseFullPrecisionFlag>(text.data(), text.size());
+    const rapidjson::Value* values = result == settingsfile::ReadResult::Ok && !document.HasParseError()
+        ? valuesOf(document, kProtectedFormat)
+        : nullptr;
+    if (values == nullptr) {
+        ZK_LOGE("settings: the protected file %s is damaged or unreadable; starting without protected values",
+                path.c_str());
+        settingsfile::keepDamagedCopy(path, text);
+        return;
+    }
+    if (values->MemberCount() > 0 && !m_cipher->loadKey()) {
+        ZK_LOGE("settings: the key of %s is missing or unusable; its values read as missing", path.c_str());
+    }
+    bool unreadable = false;
+    for (const auto& member : values->GetObject()) {
+        const std::string key(member.name.GetString(), member.name.GetStringLength());
+        std::optional<std::string> plain;
+        if (member.value.IsString()) {
+            plain = m_cipher->open(std::string_view(member.value.GetString(), member.value.GetStringLength()), key);
+        }
+        if (!plain) {
+            ZK_LOGE("settings: the protected value of \"%s\" cannot be read and counts as missing", key.c_str());
+            unreadable = true;
+            continue;
+        }
+        m_protected[key] = std::move(*plain);
+    }
+    if (unreadable) {
+        settingsfile::keepDamagedCopy(path, text);
+    }
+}
+
+template <class T>
+T SettingsStore::read(const std::string& key, T defaultValue, const char* typeName) {
+    ensureOpen();
+    const auto found = m_values.find(key);
+    if (found == m_values.end()) {
+        return defaultValue;
+    }
+    if (const T* value = std::get_if<T>(&found->second)) {
+        return *value;
+    }
+    ZK_LOGW("settings: \"%s\" is not a %s value; the default is used", key.c_str(), typeName);
+    return defaultValue;
+}
+
+int SettingsStore::getInt(const std::string& key, int defaultValue) { return read<int>(key, defaultValue, "int"); }
+
+float SettingsStore::getFloat(const std::string& key, float defaultValue) {
+    return read<float>(key, defaultValue, "float");
+}
+
+bool SettingsStore::getBool(const std::string& key, bool defaultValue) {
+    return read<bool>(key, defaultValue, "bool");
+}
+
+std::string SettingsStore::getString(const std::string& key, const std::string& defaultValue) {
+    return read<std::string>(key, defaultValue, "text");
+}
+
+void SettingsStore::setInt(const std::string& key, int value) {
+    ensureOpen();
+    m_values[key] = Value(std::in_place_type<int>, value);
+}
+
+void SettingsStore::setFloat(const std::string& key, float value) {
+    ensureOpen();
+    if (!std::isfinite(value)) {
+        ZK_LOGE("settings: \"%s\" refused a value that is not a finite number", key.c_str());
+        return;
+    }
+    m_values[key] = Value(std::in_place_type<float>, value);
+}
+
+void SettingsStore::setBool(const std::string& key, bool value) {
+    ensureOpen();
+    m_values[key] = Value(std::in_place_type<bool>, value);
+}
+
+void SettingsStore::setString(const std::string& key, const std::string& value) {
+    ensureOpen();
+    m_values[key] = Value(std::in_place_type<std::string>, value);
+}
+
+void SettingsStore::setProtectedString(const std::string& key, const std::string& value) {
+    ensureOpen();
+    m_values.erase(key);
+    std::string& stored = m_protected[key];
+    wipe(stored);
+    stored = value;
+}
+
+std::string SettingsStore::getProtectedString(const std::string& key, const std::string& defaultValue) {
+    ensureOpen();
+    const auto found = m_protected.find(key);
+    return found != m_protected.end() ? found->second : defaultValue;
+}
+
+bool SettingsStore::flush() {
+    ensureOpen();
+    if (m_folder.empty() || !settingsfile::ensureFolder(m_folder)) {
+        ZK_LOGE("settings: nothing written; the folder \"%s\" cannot be used", m_folder.c_str());
+        return false;
+    }
+    const bool valuesWritten = writeValues();
+    const bool protectedWritten = writeProtected();
+    return valuesWritten && protectedWritten;
+}
+
+bool SettingsStore::writeValues() {
+    rapidjson::StringBuffer buffer;
+    rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
+    writeEnvelopeStart(writer, kValuesFormat);
+    writer.Key("values");
+    writer.StartObject();
+    for (const auto& [key, value] : m_values) {
+        writer.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
+        writer.StartObject();
+        if (const int* i = std::get_if<int>(&value)) {
+            writer.Key("int");
+            writer.Int(*i);
+        } else if (const float* f = std::get_if<float>(&value)) {
+            writer.Key("float");
+            writeFloat(writer, *f);
+        } else if (const bool* b = std::get_if<bool>(&value)) {
+            writer.Key("bool");
+            writer.Bool(*b);
+        } else if (const std::string* s = std::get_if<std::string>(&value)) {
+            writer.Key("text");
+            writer.String(s->data(), static_cast<rapidjson::SizeType>(s->size()));
+        }
+        writer.EndObject();
+    }
+    writer.EndObject();
+    writer.EndObject();
+    return settingsfile::writeAtomically(pathOf(kValuesFileName),
+                                         std::string_view(buffer.GetString(), buffer.GetSize()));
+}
+
+bool SettingsStore::writeProtected() {
+    const std::string path = pathOf(kProtectedFileName);
+    if (m_protected.empty() && ::access(path.c_str(), F_OK) != 0) {
+        return true;
+    }
+    if (!m_protected.empty() && !m_cipher->loadOrCreateKey()) {
+        ZK_LOGE("settings: no usable key; the protected values are not written");
+        return false;
+    }
+    rapidjson::StringBuffer buffer;
+    rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
+    writeEnvelopeStart(writer, kProtectedFormat);
+    writer.Key("cipher");
+    writer.String(kCipherName);
+    writer.Key("values");
+    writer.StartObject();
+    for (const auto& [key, plain] : m_protected) {
+        const std::optional<std::string> sealed = m_cipher->seal(plain, key);
+        if (!sealed) {
+            ZK_LOGE("settings: the protected values are not written");
+            return false;
+        }
+        writer.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
+        writer.String(sealed->data(), static_cast<rapidjson::SizeType>(sealed->size()));
+    }
+    writer.EndObject();
+    writer.EndObject();
+    return settingsfile::writeAtomically(path, std::string_view(buffer.GetString(), buffer.GetSize()));
+}
+
+}  // namespace engine
