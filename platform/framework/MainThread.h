@@ -1,0 +1,23 @@
+#pragma once
+
+#include <functional>
+
+// How the framework's worker threads hand a result to the main loop. Everything the system
+// receives arrives on the main thread; a worker never calls into the system itself.
+namespace framework {
+
+using MainThreadTask = std::function<void()>;
+using MainThreadPoster = std::function<void(MainThreadTask)>;
+
+// Queues the task for the main loop; safe from any thread.
+void postToMainThread(MainThreadTask task);
+
+// Replaces where posted tasks go (a test's own queue); an empty poster restores the default.
+// Returns the previous poster.
+MainThreadPoster setMainThreadPoster(MainThreadPoster poster);
+
+// Runs the tasks queued through the default route; the main loop calls it once a frame.
+// Returns how many ran.
+int runMainThreadTasks();
+
+}  // namespace framework
