@@ -1,0 +1,92 @@
+#include "platform/engine/Layer.h"
+
+#include "platform/engine/Director.h"
+#include "platform/engine/TouchDispatcher.h"
+
+namespace engine {
+
+Layer::Layer() = default;
+
+Layer::~Layer() { setTouchEnabled(false); }
+
+bool Layer::init() {
+    if (!Node::init()) {
+        return false;
+    }
+    setIgnoreAnchorPointForPosition(true);
+    setAnchorPoint({0.5f, 0.5f});
+    setContentSize(Director::getInstance()->getWinSize());
+    return true;
+}
+
+void Layer::setTouchEnabled(bool enabled) {
+    TouchDispatcher* dispatcher = Director::getInstance()->getTouchDispatcher();
+    if (!enabled) {
+        if (touchListener_ != nullptr) {
+            dispatcher->removeListener(touchListener_);
+            touchListener_->release();
+            touchListener_ = nullptr;
+        }
+        return;
+    }
+    if (touchListener_ != nullptr) {
+        return;
+    }
+    touchListener_ = TouchListener::create();
+    touchListener_->retain();
+    touchListener_->setSwallowTouches(swallowsTouches_);
+    touchListener_->onTouchBegan = [this](Touch* touch, TouchEvent* event) {
+        return onTouchBegan(touch, event);
+    };
+    touchListener_->onTouchMoved = [this](Touch* touch, TouchEvent* event) { onTouchMoved(touch, event); };
+    touchListener_->onTouchEnded = [this](Touch* touch, TouchEvent* event) { onTouchEnded(touch, event); };
+    touchListener_->onTouchCancelled = [this](Touch* touch, TouchEvent* event) {
+        onTouchCancelled(touch, event);
+    };
+    dispatcher->addListener(touchListener_, this);
+}
+
+void Layer::setSwallowsTouches(bool swallow) {
+    swallowsTouches_ = swallow;
+    if (touchListener_ != nullptr) {
+        touchListener_->setSwallowTouches(swallow);
+    }
+}
+
+bool Layer::onTouchBegan(Touch* touch, TouchEvent* event) {
+    (void)touch;
+    (void)event;
+    return false;
+}
+
+void Layer::onTouchMoved(Touch* touch, TouchEvent* event) {
+    (void)touch;
+    (void)event;
+}
+
+void Layer::onTouchEnded(Touch* touch, TouchEvent* event) {
+    (void)touch;
+    (void)event;
+}
+
+void Layer::onTouchCancelled(Touch* touch, TouchEvent* event) {
+    (void)touch;
+    (void)event;
+}
+
+bool LayerColor::init(Color4B color) {
+    const Size size = Director::getInstance()->getWinSize();
+    return init(color, size.width, size.height);
+}
+
+bool LayerColor::init(Color4B color, float width, float height) {
+    if (!Layer::init()) {
+        return false;
+    }
+    setContentSize({width, height});
+    setColor({color.r, color.g, color.b});
+    setOpacity(color.a);
+    return true;
+}
+
+}  // namespace engine

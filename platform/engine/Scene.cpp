@@ -1,0 +1,17 @@
+#include "platform/engine/Scene.h"
+
+#include "platform/engine/Director.h"
+
+namespace engine {
+
+bool Scene::init() {
+    if (!Node::init()) {
+        return false;
+    }
+    setIgnoreAnchorPointForPosition(true);
+    setAnchorPoint({0.5f, 0.5f});
+    setContentSize(Director::getInstance()->getWinSize());
+    return true;
+}
+
+}  // namespace engine
