@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/framework/FrameCodec.h"
+#include "platform/framework/NQClientScoket.h"
+
+namespace framework {
+
+// Error codes that the channel reports besides the system's socket error numbers.
+namespace NetError {
+inline constexpr int kConnectTimeout = 10;   // no connection within 5 s
+inline constexpr int kBadFrame = 1001;       // a frame header announced a body over the bound
+inline constexpr int kBadMessage = 1002;     // a platform message whose body does not parse
+inline constexpr int kSendOverflow = 1003;   // the peer stopped reading and the queue filled
+}  // namespace NetError
+
+// What a connection reports, on the main thread, from inside the frame's network poll.
+class NetworkListener {
+public:
+    virtual ~NetworkListener() = default;
+    virtual void onNetLink() = 0;
+    // false refuses the message: the connection is closed and a shut is reported.
+    virtual bool onNetMessage(uint16_t main, uint16_t sub, uint8_t* data, std::size_t size) = 0;
+    // The peer closed, or a refused message closed the connection.
+    virtual void onNetShut() = 0;
+    // The connect failed or timed out (code 10), or the connection broke; it is closed.
+    virtual void onNetError(int code) = 0;
+    // A keep-alive arrived.
+    virtual void onNetHeartbeat() {}
+};
+
+// One framed TCP connection, driven by a poll with zero wait every frame and timed by the
+// frames' time, never by the wall clock. A close asked for by the owner reports nothing.
+class NetworkDelegate {
+public:
+    enum class State { Free, Connecting, Connected };
+
+    static constexpr double kConnectTimeout = 5.0;
+    static constexpr double kKeepAliveInterval = 3.0;
+    static constexpr std::size_t kMaxQueuedBytes = 1 << 20;
+
+    explicit NetworkDelegate(NetworkListener* listener);
+    ~NetworkDelegate();
+    NetworkDelegate(const NetworkDelegate&) = delete;
+    NetworkDelegate& operator=(const NetworkDelegate&) = delete;
+
+    // Starts a connect. False when already connecting or connected, or when the connect failed
+    // at once (lastError() tells why); nothing is reported then.
+    bool connect(const std::string& host, uint16_t port);
+    void close();
+    // Queues one frame and writes what the socket takes now; the rest leaves on later polls.
+    bool send(uint16_t main, uint16_t sub, const void* data, std::size_t size);
+    // Reports `code` as an error on the next poll (for a connect that failed at once).
+    void failOnNextPoll(int code);
+
+    void poll(double dt);
+    State state() const { return state_; }
+    bool isConnected() const { return state_ == State::Connected; }
+    bool isBusy() const { return state_ != State::Free || pendingError_ != 0; }
+    int lastError() const { return lastError_; }
+    std::size_t queuedBytes() const { return outgoing_.size() - sent_; }
+    // The open descriptor, -1 when none (tests tune its buffers).
+    int descriptor() const { return socket_.descriptor(); }
+
+    // Polls every live connection; the main loop calls it once a frame.
+    static void pollAll(double dt);
+    static std::size_t liveCount();
+
+private:
+    void pollConnect(double dt);
+    void pollRead();
+    bool dispatch(Frame& frame);
+    void pollKeepAlive(double dt);
+    void flush();
+    void fail(int code);
+    void shut();
+
+    NetworkListener* listener_;
+    NQClientScoket socket_;
+    FrameDecoder decoder_;
+    State state_ = State::Free;
+    double connectElapsed_ = 0.0;
+    double keepAliveElapsed_ = 0.0;
+    std::vector<uint8_t> outgoing_;
+    std::size_t sent_ = 0;
+    int pendingError_ = 0;
+    int lastError_ = 0;
+    std::shared_ptr<bool> alive_;
+};
+
+}  // namespace framework
