@@ -1,23 +1,13 @@
 #include "platform/framework/WebServices.h"
 
-#include <utility>
+#include "platform/engine/SettingsStore.h"
 
 namespace framework {
-namespace {
-
-SettingTextSource& source() {
-    static SettingTextSource s;
-    return s;
-}
-
-}  // namespace
-
-void setWebServiceSettingSource(SettingTextSource newSource) { source() = std::move(newSource); }
 
 std::string webServiceAddress(WebService service) {
     const bool weixin = service == WebService::WeiXinApi;
-    const std::string_view key = weixin ? kWeiXinApiAddressKey : kIpLocationAddressKey;
-    std::string address = source() ? source()(key) : std::string();
+    std::string address = engine::SettingsStore::getInstance()->getString(
+        weixin ? kWeiXinApiAddressKey : kIpLocationAddressKey);
     if (address.empty()) {
         address = weixin ? kDefaultWeiXinApiAddress : kDefaultIpLocationAddress;
     }

@@ -1,11 +1,14 @@
 #include "platform/framework/WebRequest.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <thread>
 
+#include "platform/engine/SettingsStore.h"
 #include "platform/framework/MainQueue.h"
 #include "platform/framework/WebServices.h"
 #include "support/FakeWebServer.h"
@@ -294,17 +297,22 @@ TEST(PercentEncodingTest, QueryAddressesJoinPairsInOrder) {
 
 TEST(WebServicesTest, BaseAddressesComeFromSettingsWithPublicDefaults) {
     using framework::WebService;
-    framework::setWebServiceSettingSource({});
+    char folder[] = "/tmp/zk-webservices-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    engine::SettingsStore* settings = engine::SettingsStore::getInstance();
+    ASSERT_TRUE(settings->open(folder));
+
     EXPECT_EQ(framework::webServiceAddress(WebService::WeiXinApi), "https://api.weixin.qq.com");
     EXPECT_EQ(framework::webServiceAddress(WebService::IpLocation), "https://apis.map.qq.com");
 
-    framework::setWebServiceSettingSource([](std::string_view key) -> std::string {
-        if (key == framework::kWeiXinApiAddressKey) return "http://127.0.0.1:8080/";
-        return "";
-    });
+    settings->setString(framework::kWeiXinApiAddressKey, "http://127.0.0.1:8080/");
     EXPECT_EQ(framework::webServiceAddress(WebService::WeiXinApi), "http://127.0.0.1:8080");
     EXPECT_EQ(framework::webServiceAddress(WebService::IpLocation), "https://apis.map.qq.com");
-    framework::setWebServiceSettingSource({});
+    settings->setString(framework::kIpLocationAddressKey, "http://127.0.0.1:9090");
+    EXPECT_EQ(framework::webServiceAddress(WebService::IpLocation), "http://127.0.0.1:9090");
+
+    settings->reset();
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
