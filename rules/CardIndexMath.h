@@ -1,0 +1,58 @@
+#pragma once
+
+// Index arithmetic shared by the parts of the rules engine (not for callers outside rules/).
+
+#include <array>
+#include <cstdint>
+
+#include "rules/GameLogicDefine.h"
+
+namespace card_math {
+
+using Counts = std::array<uint8_t, kCardIndexCount>;
+
+inline constexpr uint8_t kNoIndex = 0xFF;
+
+inline bool isValidCode(uint8_t code) {
+    return static_cast<uint8_t>((code & 0x0F) - 1) <= 9 && code <= 0x1F;
+}
+
+// The index of a valid code, kNoIndex for anything else (0 included).
+inline uint8_t indexOf(uint8_t code) {
+    if (!isValidCode(code)) {
+        return kNoIndex;
+    }
+    return static_cast<uint8_t>((code >> 4) * 10 + (code & 0x0F) - 1);
+}
+
+inline uint8_t codeOf(uint8_t index) {
+    return static_cast<uint8_t>(((index / 10) << 4) | (index % 10 + 1));
+}
+
+// The same value in the other colour.
+inline uint8_t partnerOf(uint8_t index) {
+    return static_cast<uint8_t>((index + 10) % 20);
+}
+
+inline uint8_t valueOf(uint8_t index) {
+    return static_cast<uint8_t>(index % 10 + 1);
+}
+
+inline bool isBig(uint8_t index) {
+    return index >= 10;
+}
+
+// The index of value 1 to 10 in the colour of the given index.
+inline uint8_t sameColour(uint8_t index, uint8_t value) {
+    return static_cast<uint8_t>(index / 10 * 10 + value - 1);
+}
+
+inline Counts toCounts(const uint8_t cbCardIndex[kCardIndexCount]) {
+    Counts counts{};
+    for (uint8_t i = 0; i < kCardIndexCount; ++i) {
+        counts[i] = cbCardIndex[i];
+    }
+    return counts;
+}
+
+}  // namespace card_math
