@@ -9,15 +9,12 @@ namespace framework {
 using MainThreadTask = std::function<void()>;
 using MainThreadPoster = std::function<void(MainThreadTask)>;
 
-// Queues the task for the main loop; safe from any thread.
+// Queues the task for the main loop; safe from any thread. By default the task goes to the
+// director's hand-over queue and runs in the next frame.
 void postToMainThread(MainThreadTask task);
 
-// Replaces where posted tasks go (a test's own queue); an empty poster restores the default.
-// Returns the previous poster.
+// Replaces where posted tasks go (a test's own queue); an empty poster restores the director's
+// queue. Returns the previous poster.
 MainThreadPoster setMainThreadPoster(MainThreadPoster poster);
-
-// Runs the tasks queued through the default route; the main loop calls it once a frame.
-// Returns how many ran.
-int runMainThreadTasks();
 
 }  // namespace framework

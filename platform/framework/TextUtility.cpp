@@ -8,6 +8,8 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/engine/Node.h"
+
 namespace utility {
 namespace {
 
@@ -218,5 +220,7 @@ std::string ipAddressPart(std::string_view text) {
     }
     return std::string(text.substr(0, colon));
 }
+
+bool isNodeVisible(const engine::Node* node) { return node != nullptr && node->isVisibleInTree(); }
 
 }  // namespace utility

@@ -6,8 +6,12 @@
 #include <string>
 #include <string_view>
 
+namespace engine {
+class Node;
+}
+
 // Text helpers of the framework. The servers speak GB2312 in every fixed text field; the engine
-// and the web speak UTF-8. All functions are pure and safe on any thread.
+// and the web speak UTF-8. The text functions are pure and safe on any thread.
 namespace utility {
 
 // GB2312 (as the servers send it) to UTF-8. A text that does not convert completely comes back
@@ -51,5 +55,8 @@ bool anyVersionPartLess(std::string_view local, std::string_view server, char se
 // The address part of an IP text: "1.2.3.4:5678" gives "1.2.3.4", "[::1]:80" gives "::1"; a
 // text without a port comes back as it is.
 std::string ipAddressPart(std::string_view text);
+
+// True when the node and every one of its ancestors are visible; false for none. Main thread.
+bool isNodeVisible(const engine::Node* node);
 
 }  // namespace utility

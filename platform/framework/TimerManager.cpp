@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/Director.h"
+
 namespace {
 
 // Frames add up their times in floating point; a callback due at 10 s runs on the frame that
@@ -31,7 +33,24 @@ int TimerManager::addTimer(TimeNode* target, Callback callback, float delay) {
     return add(target, std::move(callback), std::string(), delay);
 }
 
+void TimerManager::hookIntoMainLoop() {
+    if (m_frameHook != 0) {
+        return;
+    }
+    m_frameHook = engine::Director::getInstance()->addFrameHook(
+        [this](double dt) { update(static_cast<float>(dt)); });
+}
+
+void TimerManager::reset() {
+    m_entries.clear();
+    if (m_frameHook != 0) {
+        engine::Director::getInstance()->removeFrameHook(m_frameHook);
+        m_frameHook = 0;
+    }
+}
+
 int TimerManager::add(const TimeNode* target, Callback callback, std::string key, float delay) {
+    hookIntoMainLoop();
     const int id = m_nextId++;
     if (m_nextId <= 0) {
         m_nextId = 1;

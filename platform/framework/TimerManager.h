@@ -10,7 +10,8 @@
 
 #include "platform/framework/TimeNode.h"
 
-// One-shot delayed callbacks on TimeNode targets, run from the main loop. Every callback has an
+// One-shot delayed callbacks on TimeNode targets, run from the main loop: the manager hooks
+// itself into the director's frame hooks when its first callback is armed. Every callback has an
 // id (never 0) and can be cancelled by that id, by its target and member function, or with all
 // other callbacks of its target. Main thread only.
 class TimerManager {
@@ -47,8 +48,12 @@ public:
     std::size_t pendingCount(const TimeNode* target) const;
 
     // Advances the clock by `dt` seconds and runs the callbacks that have come due, earliest
-    // first; callbacks added meanwhile run on a later call at the soonest.
+    // first; callbacks added meanwhile run on a later call at the soonest. The frame hook calls
+    // it once a frame.
     void update(float dt);
+
+    // Drops every callback and forgets the frame hook (tests, after the director's reset).
+    void reset();
 
 private:
     struct Entry {
@@ -71,9 +76,11 @@ private:
     }
 
     int add(const TimeNode* target, Callback callback, std::string key, float delay);
+    void hookIntoMainLoop();
     int cancelMatching(const TimeNode* target, const std::string& key);
 
     std::map<int, Entry> m_entries;
     int m_nextId = 1;
     double m_now = 0;
+    int m_frameHook = 0;
 };

@@ -8,6 +8,8 @@
 #include "platform/engine/Ref.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/TouchDispatcher.h"
+#include "platform/framework/LoadingOverlay.h"
+#include "platform/framework/TimerManager.h"
 
 namespace testing_support {
 namespace {
@@ -34,6 +36,14 @@ void dumpInto(const engine::Node* node, int depth, std::string& out) {
 }  // namespace
 
 void resetEngineState() {
+    // Framework pieces first: they drop their listeners and hooks while those still exist.
+    if (LoadingOverlay* overlay = LoadingOverlay::pInstance()) {
+        overlay->remove();
+        overlay->reset();
+    }
+    if (TimerManager* timers = TimerManager::pInstance()) {
+        timers->reset();
+    }
     engine::Director::getInstance()->reset();
     engine::ReleasePool::instance().drain();
     engine::setClock(nullptr);

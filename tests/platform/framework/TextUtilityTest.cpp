@@ -4,6 +4,10 @@
 
 #include <string>
 
+#include "platform/engine/Node.h"
+#include "platform/engine/RefPtr.h"
+#include "support/EngineHarness.h"
+
 namespace {
 
 // "中文名" in GB2312 and in UTF-8.
@@ -162,6 +166,23 @@ TEST(IpTextTest, AddressPartDropsThePort) {
     for (const Case& c : cases) {
         EXPECT_EQ(utility::ipAddressPart(c.text), c.address) << c.text;
     }
+}
+
+TEST(NodeVisibilityTest, EveryAncestorMustBeVisible) {
+    testing_support::EngineHarness engine(false);
+    engine::RefPtr<engine::Node> root(engine::Node::create());
+    engine::Node* middle = engine::Node::create();
+    engine::Node* leaf = engine::Node::create();
+    root->addChild(middle);
+    middle->addChild(leaf);
+    EXPECT_TRUE(utility::isNodeVisible(leaf));
+    middle->setVisible(false);
+    EXPECT_FALSE(utility::isNodeVisible(leaf));
+    EXPECT_TRUE(utility::isNodeVisible(root.get()));
+    middle->setVisible(true);
+    leaf->setVisible(false);
+    EXPECT_FALSE(utility::isNodeVisible(leaf));
+    EXPECT_FALSE(utility::isNodeVisible(nullptr));
 }
 
 }  // namespace

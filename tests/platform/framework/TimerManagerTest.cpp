@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Director.h"
+#include "support/EngineHarness.h"
+
 namespace {
 
 // A target like the system's: a class that derives from TimeNode and arms its own members.
@@ -120,6 +123,27 @@ TEST_F(TimerManagerTest, CallbackMayDestroyItsOwnTarget) {
     advance(0.2f);
     EXPECT_EQ(target, nullptr);
     EXPECT_TRUE(log.empty());
+}
+
+// The program runs the manager from the director's frames; nobody calls update by hand.
+TEST(TimerManagerLoopTest, RunsFromTheMainLoop) {
+    testing_support::EngineHarness engine;
+    std::vector<std::string> log;
+    Target target(&log);
+    TimerManager::getInstance().addTimer(&target, &Target::ping, 0.5f);
+    engine.advance(0.49);
+    EXPECT_TRUE(log.empty());
+    engine.advance(0.01);
+    EXPECT_EQ(log, (std::vector<std::string>{"t.ping"}));
+
+    // Stopped frames (the app in the background) run no timers.
+    TimerManager::getInstance().addTimer(&target, &Target::pong, 0.1f);
+    engine::Director::getInstance()->stopAnimation();
+    engine.advance(1.0);
+    EXPECT_EQ(log.size(), 1u);
+    engine::Director::getInstance()->startAnimation();
+    engine.advance(0.1);
+    EXPECT_EQ(log.back(), "t.pong");
 }
 
 }  // namespace

@@ -8,9 +8,11 @@
 #include <optional>
 #include <thread>
 
+#include "platform/engine/Director.h"
 #include "platform/engine/SettingsStore.h"
 #include "platform/framework/MainQueue.h"
 #include "platform/framework/WebServices.h"
+#include "support/EngineHarness.h"
 #include "support/FakeWebServer.h"
 
 namespace {
@@ -259,6 +261,30 @@ TEST(WebRequestTlsTest, CertificateIsCheckedForTrustAndHost) {
         ASSERT_TRUE(queue.runUntil([&] { return calls > 0; }));
         EXPECT_EQ(failure, c.failure);
     }
+}
+
+// Without a poster of its own the answer goes through the director's hand-over queue and is
+// delivered inside a frame of the main loop.
+TEST(WebRequestLoopTest, AnswersArriveInAFrameOfTheMainLoop) {
+    testing_support::EngineHarness engine;
+    FakeWebServer server;
+    ASSERT_TRUE(server.start());
+    server.setJson("/sns/userinfo", R"({"value":"framed"})");
+    WebRequestClient client;
+    int calls = 0;
+    std::uint64_t frame = 0;
+    client.getJson(server.baseAddress() + "/sns/userinfo", [&](WebReply& reply) {
+        ++calls;
+        EXPECT_TRUE(reply.ok());
+        frame = engine::Director::getInstance()->getFrameCount();
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (calls == 0 && std::chrono::steady_clock::now() < end) {
+        engine.frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(calls, 1);
+    EXPECT_GT(frame, 0u);
 }
 
 TEST(PercentEncodingTest, KeepsOnlyTheUnreservedSet) {
