@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/engine/Director.h"
 #include "platform/engine/Log.h"
 #include "platform/framework/NetProtocol.h"
 
@@ -11,15 +12,34 @@ namespace framework {
 namespace {
 
 // Live delegates in creation order. A delegate destroyed during a poll leaves a hole that
-// the end of the pass removes, so the pass never touches a freed one.
+// the end of the pass removes, so the pass never touches a freed one. Never destroyed: the
+// director's hooks may outlive the program's other statics.
 struct Registry {
     std::vector<NetworkDelegate*> delegates;
     int passes = 0;
+    bool hookInstalled = false;
 };
 
 Registry& registry() {
-    static Registry instance;
-    return instance;
+    static Registry* instance = new Registry;
+    return *instance;
+}
+
+// Lives inside the director's frame hook; when the director drops its hooks (a reset) the
+// token goes with them and the next connection installs the hook again.
+struct HookToken {
+    HookToken() { registry().hookInstalled = true; }
+    ~HookToken() { registry().hookInstalled = false; }
+    HookToken(const HookToken&) = delete;
+    HookToken& operator=(const HookToken&) = delete;
+};
+
+void ensurePollHook() {
+    if (registry().hookInstalled) {
+        return;
+    }
+    auto token = std::make_shared<HookToken>();
+    engine::Director::getInstance()->addFrameHook([token](double dt) { NetworkDelegate::pollAll(dt); });
 }
 
 constexpr std::size_t kReadChunk = 16384;
@@ -30,6 +50,7 @@ constexpr double kTimeSlack = 1e-6;
 NetworkDelegate::NetworkDelegate(NetworkListener* listener)
     : listener_(listener), alive_(std::make_shared<bool>(true)) {
     registry().delegates.push_back(this);
+    ensurePollHook();
 }
 
 NetworkDelegate::~NetworkDelegate() {
@@ -50,6 +71,7 @@ bool NetworkDelegate::connect(const std::string& host, uint16_t port) {
     if (state_ != State::Free) {
         return false;
     }
+    ensurePollHook();
     pendingError_ = 0;
     decoder_.reset();
     outgoing_.clear();
@@ -79,6 +101,7 @@ void NetworkDelegate::close() {
 }
 
 void NetworkDelegate::failOnNextPoll(int code) {
+    ensurePollHook();
     close();
     pendingError_ = code;
 }

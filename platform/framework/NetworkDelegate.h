@@ -67,7 +67,8 @@ public:
     // The open descriptor, -1 when none (tests tune its buffers).
     int descriptor() const { return socket_.descriptor(); }
 
-    // Polls every live connection; the main loop calls it once a frame.
+    // Polls every live connection. Runs from the director's frame hooks once a frame; the
+    // first connection installs the hook (again after a director reset).
     static void pollAll(double dt);
     static std::size_t liveCount();
 

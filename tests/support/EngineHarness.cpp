@@ -10,6 +10,7 @@
 #include "platform/engine/TouchDispatcher.h"
 #include "platform/framework/LoadingOverlay.h"
 #include "platform/framework/TimerManager.h"
+#include "support/NetLoop.h"
 
 namespace testing_support {
 namespace {
@@ -47,6 +48,7 @@ void resetEngineState() {
     engine::Director::getInstance()->reset();
     engine::ReleasePool::instance().drain();
     engine::setClock(nullptr);
+    zktest::resetNetworkServices();
 }
 
 engine::Node* findByPath(const engine::Node* from, const std::string& path) {

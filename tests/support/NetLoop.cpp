@@ -1,14 +1,30 @@
 #include "support/NetLoop.h"
 
-#include "platform/framework/NetworkDelegate.h"
+#include "platform/framework/GameDescription.h"
+#include "platform/framework/GlobalUserInfo.h"
+#include "platform/framework/ServerList.h"
 
 namespace zktest {
+
+void resetNetworkServices() {
+    if (GlobalUserInfo* global = GlobalUserInfo::pInstance()) {
+        global->clear();
+        global->setSink(nullptr);
+    }
+    if (ServerList* list = ServerList::pInstance()) {
+        list->clear();
+        list->setSink(nullptr);
+    }
+    if (GameDescription* description = GameDescription::pInstance()) {
+        description->clear();
+    }
+}
 
 void NetLoop::step(double dt) {
     for (LoopbackServer* peer : peers_) {
         peer->poll();
     }
-    framework::NetworkDelegate::pollAll(dt);
+    engine_.frameOf(dt);
     for (LoopbackServer* peer : peers_) {
         peer->poll();
     }

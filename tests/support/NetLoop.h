@@ -3,18 +3,26 @@
 #include <functional>
 #include <vector>
 
+#include "support/EngineHarness.h"
 #include "support/LoopbackServer.h"
 
-// Drives the client's network polls and the loopback peers frame by frame on the test's
-// thread. Waiting is always by frames, bounded, never by the wall clock.
+// Drives the engine's frames (whose hooks poll the client's connections) and the loopback
+// peers on the test's thread. Waiting is always by frames, bounded, never by the wall clock.
 namespace zktest {
+
+// The plaza's singletons (global user info, server list, game description) back to empty,
+// with no sinks. Part of testing_support::resetEngineState.
+void resetNetworkServices();
 
 class NetLoop {
 public:
     static constexpr double kFrame = 1.0 / 60.0;
 
+    explicit NetLoop(testing_support::EngineHarness& engine) : engine_(engine) {}
+
     void add(LoopbackServer& peer) { peers_.push_back(&peer); }
-    // One frame: the peers answer what arrived, then the client polls its connections.
+    // One frame: the peers answer what arrived, the engine runs a frame (the client polls its
+    // connections there), then the peers take what the client sent.
     void step(double dt = kFrame);
     void run(int frames, double dt = kFrame);
     void runFor(double seconds) { run(static_cast<int>(seconds / kFrame + 0.5)); }
@@ -22,6 +30,7 @@ public:
     bool runUntil(const std::function<bool()>& condition, int maxFrames = 600);
 
 private:
+    testing_support::EngineHarness& engine_;
     std::vector<LoopbackServer*> peers_;
 };
 

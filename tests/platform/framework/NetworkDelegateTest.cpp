@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/framework/NetProtocol.h"
+#include "support/EngineHarness.h"
 #include "support/LoopbackServer.h"
 #include "support/NetLoop.h"
 
@@ -66,8 +67,9 @@ protected:
         ASSERT_TRUE(loop.runUntil([&] { return listener.has("link") && peer.lastSession() != nullptr; }));
     }
 
+    testing_support::EngineHarness engine;
     LoopbackServer peer;
-    NetLoop loop;
+    NetLoop loop{engine};
     RecordingListener listener;
     NetworkDelegate connection{&listener};
 };
@@ -234,7 +236,8 @@ uint16_t closedPort() {
 }
 
 TEST(NetworkDelegateConnect, RefusedConnectIsAnErrorWithTheSocketCode) {
-    NetLoop loop;
+    testing_support::EngineHarness engine;
+    NetLoop loop{engine};
     RecordingListener listener;
     NetworkDelegate connection(&listener);
     if (!connection.connect("127.0.0.1", closedPort())) {
@@ -252,7 +255,8 @@ TEST(NetworkDelegateConnect, ConnectThatNeverCompletesTimesOutAfterFiveSecondsWi
     LoopbackServer full;
     ASSERT_TRUE(full.start(0));
     full.setAccepting(false);
-    NetLoop loop;
+    testing_support::EngineHarness engine;
+    NetLoop loop{engine};
     RecordingListener firstListener;
     NetworkDelegate first(&firstListener);
     ASSERT_TRUE(first.connect("127.0.0.1", full.port()));
@@ -270,13 +274,14 @@ TEST(NetworkDelegateConnect, ConnectThatNeverCompletesTimesOutAfterFiveSecondsWi
     EXPECT_EQ(connection.descriptor(), -1);
 }
 
-TEST(NetworkDelegateConnect, FailureOfAConnectStartedAtOnceIsReportedOnTheNextPoll) {
+TEST(NetworkDelegateConnect, FailureOfAConnectStartedAtOnceIsReportedOnTheNextFrame) {
+    testing_support::EngineHarness engine;
     RecordingListener listener;
     NetworkDelegate connection(&listener);
     connection.failOnNextPoll(ECONNREFUSED);
     EXPECT_TRUE(listener.events.empty());
     EXPECT_TRUE(connection.isBusy());
-    NetworkDelegate::pollAll(1.0 / 60);
+    engine.frame();
     EXPECT_EQ(listener.events, std::vector<std::string>{"error 111"});
     EXPECT_FALSE(connection.isBusy());
 }
