@@ -3,10 +3,15 @@
 #include <chrono>
 #include <cmath>
 
+#include "platform/engine/Animation.h"
+#include "platform/engine/AudioPlayer.h"
 #include "platform/engine/Director.h"
+#include "platform/engine/ImageFiles.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Ref.h"
+#include "platform/engine/ResourceFiles.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/SpriteFrame.h"
 #include "platform/engine/TouchDispatcher.h"
 #include "platform/framework/LoadingOverlay.h"
 #include "platform/framework/TimerManager.h"
@@ -46,9 +51,18 @@ void resetEngineState() {
         timers->reset();
     }
     engine::Director::getInstance()->reset();
+    engine::AnimationCache::getInstance()->removeAll();
+    engine::SpriteFrameCache::getInstance()->removeAll();
+    engine::ImageFiles::instance().clear();
     engine::ReleasePool::instance().drain();
     engine::setClock(nullptr);
     zktest::resetNetworkServices();
+    if (engine::ResourceFiles* files = engine::ResourceFiles::pInstance()) {
+        files->reset();
+    }
+    if (engine::AudioPlayer* audio = engine::AudioPlayer::pInstance()) {
+        audio->reset();
+    }
 }
 
 engine::Node* findByPath(const engine::Node* from, const std::string& path) {
@@ -137,6 +151,10 @@ void EngineHarness::drag(const std::vector<engine::Vec2>& path, double secondsPe
         touchMove(path[i], id);
     }
     touchUp(path.back(), id);
+}
+
+const std::vector<engine::AudioEvent>& EngineHarness::played() const {
+    return engine::AudioPlayer::getInstance()->events();
 }
 
 engine::Node* EngineHarness::find(const std::string& path) const { return findByPath(scene(), path); }

@@ -11,13 +11,15 @@
 namespace engine {
 class Node;
 class Scene;
+struct AudioEvent;
 }  // namespace engine
 
 namespace testing_support {
 
 // Puts every engine singleton back to its fresh state: no scene, schedules, actions,
-// listeners, frame hooks or handed-over work; empty frame and animation caches; the system
-// clock. Other platform pieces add their own reset here.
+// listeners, frame hooks or handed-over work; empty frame, animation and image caches; the
+// system clock; the start-up search paths; a silent audio player with no record. Other
+// platform pieces add their own reset here.
 void resetEngineState();
 
 // The node at a path of child names below `from` ("panel/button": the child "button" of the
@@ -68,6 +70,9 @@ public:
     // A node of the running scene by path (see findByPath).
     engine::Node* find(const std::string& path) const;
     std::string dump() const;
+
+    // What the audio player was asked to play since the harness started.
+    const std::vector<engine::AudioEvent>& played() const;
 
 private:
     std::shared_ptr<engine::ManualClock> clock_;

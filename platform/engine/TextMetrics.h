@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "platform/engine/Geometry.h"
+
+namespace engine {
+
+// The font that shows the system's texts, Chinese included.
+inline constexpr const char* kDefaultFontName = "WenQuanYi Micro Hei";
+
+enum class TextAlignment { Left, Center, Right };
+
+// The size a text takes when laid out with pango in the given font and pixel size; lines
+// break at "\n" and, when `wrapWidth` > 0, to fit that width. The capture lays texts out the
+// same way. Main thread.
+Size measureText(const std::string& text, const std::string& fontName, float fontSize, float wrapWidth = 0.0f);
+
+}  // namespace engine
