@@ -30,6 +30,10 @@ void Layer::setTouchEnabled(bool enabled) {
         return;
     }
     if (touchListener_ != nullptr) {
+        // A dispatcher reset drops every listener; the layer then registers again.
+        if (!touchListener_->isRegistered()) {
+            dispatcher->addListener(touchListener_, this);
+        }
         return;
     }
     touchListener_ = TouchListener::create();

@@ -220,7 +220,9 @@ void Scheduler::fireDue(Entry& entry, double dt) {
             entry.untilDue = std::max(entry.untilDue, 0.0);
             break;
         }
-        entry.untilDue += entry.interval;
+        // Fired within the tolerance before its time: the next interval counts from now, so
+        // that a float interval such as 0.2f does not creep a frame late over a long run.
+        entry.untilDue = std::min(entry.untilDue, 0.0) + entry.interval;
     }
 }
 

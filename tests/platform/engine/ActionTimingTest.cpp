@@ -210,6 +210,16 @@ TEST_F(ActionTest, StoppingActionsFreesTheirClosuresAtOnce) {
     EXPECT_EQ(*captured, 0);
 }
 
+TEST_F(ActionTest, AForeverLoopOfFloatDelaysStaysOnItsFrames) {
+    Node* node = onStage();
+    int calls = 0;
+    node->runAction(RepeatForever::create(Sequence::create({Delay::create(0.2f), CallFunction::create([&] { ++calls; })})));
+    engine_.frames(200 * 60 - 1);
+    EXPECT_EQ(calls, 999);
+    engine_.frame();
+    EXPECT_EQ(calls, 1000);
+}
+
 TEST_F(ActionTest, StopByTagLeavesTheOtherActions) {
     Node* node = onStage();
     Action* move = node->runAction(MoveBy::create(1.0, {60, 0}));

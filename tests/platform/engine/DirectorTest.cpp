@@ -9,6 +9,7 @@
 #include "platform/engine/Clock.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/Node.h"
+#include "platform/engine/RealTimeDriver.h"
 #include "platform/engine/Scene.h"
 #include "support/EngineHarness.h"
 
@@ -136,6 +137,34 @@ TEST_F(DirectorTest, EndTakesTheSceneDownOnTheNextFrameAndNoFrameRunsAfter) {
     EXPECT_EQ(director()->getRunningScene(), nullptr);
     engine_.advance(1.0);
     EXPECT_EQ(fired, 0);
+}
+
+TEST_F(DirectorTest, TheRealTimeDriverRunsFramesUntilTheDirectorEnds) {
+    int frames = 0;
+    double seconds = 0.0;
+    director()->addFrameHook([&](double dt) {
+        seconds += dt;
+        if (++frames == 3) {
+            director()->end();
+        }
+    });
+    engine::RealTimeDriver().run();
+    EXPECT_EQ(frames, 3);
+    EXPECT_TRUE(director()->hasEnded());
+    EXPECT_GE(seconds, 0.0);
+}
+
+TEST_F(DirectorTest, TheRealTimeDriverCanBeToldToStopAfterAFrame) {
+    engine::RealTimeDriver driver;
+    int frames = 0;
+    director()->addFrameHook([&](double) {
+        if (++frames == 2) {
+            driver.requestStop();
+        }
+    });
+    driver.run();
+    EXPECT_EQ(frames, 2);
+    EXPECT_FALSE(director()->hasEnded());
 }
 
 struct FitCase {

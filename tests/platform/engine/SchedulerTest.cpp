@@ -45,6 +45,16 @@ TEST_F(SchedulerTest, IntervalTimerFiresOnTheFrameThatCompletesEachInterval) {
     EXPECT_EQ(fired, 10);
 }
 
+TEST_F(SchedulerTest, AFloatIntervalStaysOnItsFramesOverALongRun) {
+    Node* node = onStage();
+    int fired = 0;
+    node->schedule([&](float) { ++fired; }, "ripple", 0.2f);
+    engine_.frames(200 * 60 - 1);
+    EXPECT_EQ(fired, 999);
+    engine_.frame();
+    EXPECT_EQ(fired, 1000);
+}
+
 TEST_F(SchedulerTest, OnceRepeatAndDelayCountTheirFirings) {
     Node* node = onStage();
     std::vector<std::string> fired;
