@@ -13,6 +13,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/SpriteFrame.h"
 #include "platform/engine/TouchDispatcher.h"
+#include "platform/framework/HeadImageDownloader.h"
 #include "platform/framework/LoadingOverlay.h"
 #include "platform/framework/TimerManager.h"
 #include "support/NetLoop.h"
@@ -49,6 +50,9 @@ void resetEngineState() {
     }
     if (TimerManager* timers = TimerManager::pInstance()) {
         timers->reset();
+    }
+    if (HeadImageDownloader* heads = HeadImageDownloader::pInstance()) {
+        heads->reset();
     }
     engine::Director::getInstance()->reset();
     engine::AnimationCache::getInstance()->removeAll();
