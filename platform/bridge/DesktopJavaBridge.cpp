@@ -36,7 +36,9 @@ void DesktopJavaBridge::ShareTextWX(const std::string& text, int scene) {
     record("ShareTextWX", {text, std::to_string(scene)});
 }
 
-void DesktopJavaBridge::OpenWebPage(const std::string& url) { record("OpenWebPage", {url}); }
+void DesktopJavaBridge::OpenWebPage(const std::string& url) {
+    record("OpenWebPage", {url});
+}
 
 void DesktopJavaBridge::StartVoiceRecord() {
     record("StartVoiceRecord", {});
@@ -64,7 +66,9 @@ void DesktopJavaBridge::leaveLoginUnanswered() {
     m_loginText.clear();
 }
 
-void DesktopJavaBridge::setRecordingPath(std::string path) { m_recordingPath = std::move(path); }
+void DesktopJavaBridge::setRecordingPath(std::string path) {
+    m_recordingPath = std::move(path);
+}
 
 std::size_t DesktopJavaBridge::callCount(const std::string& method) const {
     std::size_t count = 0;

@@ -26,11 +26,17 @@ JavaBridge& javaBridge() {
     return desktop;
 }
 
-void setJavaBridge(JavaBridge* bridge) { installedBridge() = bridge; }
+void setJavaBridge(JavaBridge* bridge) {
+    installedBridge() = bridge;
+}
 
-void setJavaBridgeCallbacks(JavaBridgeCallbacks* callbacks) { installedCallbacks() = callbacks; }
+void setJavaBridgeCallbacks(JavaBridgeCallbacks* callbacks) {
+    installedCallbacks() = callbacks;
+}
 
-JavaBridgeCallbacks* javaBridgeCallbacks() { return installedCallbacks(); }
+JavaBridgeCallbacks* javaBridgeCallbacks() {
+    return installedCallbacks();
+}
 
 void WxLoginGetAccessToken(const std::string& text) {
     if (installedCallbacks() == nullptr) {

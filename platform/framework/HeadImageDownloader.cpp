@@ -26,7 +26,9 @@ HeadImageDownloader* HeadImageDownloader::getInstance() {
     return instancePointer();
 }
 
-HeadImageDownloader* HeadImageDownloader::pInstance() { return instancePointer(); }
+HeadImageDownloader* HeadImageDownloader::pInstance() {
+    return instancePointer();
+}
 
 std::string HeadImageDownloader::sizedAddress(const std::string& address) {
     if (!endsWith(address, "/0")) {
@@ -134,10 +136,9 @@ void HeadImageDownloader::onDownloaded(std::uint32_t userId, framework::WebBytes
 void HeadImageDownloader::remember(std::uint32_t userId, const std::string& address,
                                    framework::WebImageFrame* frame) {
     if (m_cache.size() >= kCacheLimit && m_cache.count(userId) == 0) {
-        auto oldest = std::min_element(m_cache.begin(), m_cache.end(), [](const auto& a,
-                                                                           const auto& b) {
-            return a.second.lastUse < b.second.lastUse;
-        });
+        auto oldest = std::min_element(
+            m_cache.begin(), m_cache.end(),
+            [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
         m_cache.erase(oldest);
     }
     CachedImage& entry = m_cache[userId];

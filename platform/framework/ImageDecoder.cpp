@@ -1,10 +1,14 @@
 #include "platform/framework/ImageDecoder.h"
 
 #include <png.h>
+
+// clang-format off
 // jpeglib.h needs FILE and size_t declared first.
-#include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
+// clang-format on
+
+#include <csetjmp>
 
 #include "platform/engine/Log.h"
 
@@ -12,8 +16,8 @@ namespace framework {
 namespace {
 
 bool looksLikePng(std::string_view bytes) {
-    return bytes.size() >= 8 && png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0,
-                                            8) == 0;
+    return bytes.size() >= 8 &&
+           png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) == 0;
 }
 
 bool looksLikeJpeg(std::string_view bytes) {

@@ -47,7 +47,9 @@ LoadingOverlay* LoadingOverlay::getInstance() {
     return instancePointer();
 }
 
-LoadingOverlay* LoadingOverlay::pInstance() { return instancePointer(); }
+LoadingOverlay* LoadingOverlay::pInstance() {
+    return instancePointer();
+}
 
 void LoadingOverlay::show() {
     if (m_shown) {
@@ -62,8 +64,8 @@ void LoadingOverlay::show() {
     m_listener = engine::TouchListener::create();
     m_listener->setSwallowTouches(true);
     m_listener->onTouchBegan = [](engine::Touch*, engine::TouchEvent*) { return true; };
-    director->getTouchDispatcher()->addListenerWithFixedPriority(
-        m_listener.get(), std::numeric_limits<int>::min());
+    director->getTouchDispatcher()->addListenerWithFixedPriority(m_listener.get(),
+                                                                 std::numeric_limits<int>::min());
 
     m_frameHook = director->addFrameHook([this](double) { follow(); });
     follow();

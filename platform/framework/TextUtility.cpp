@@ -54,16 +54,18 @@ std::size_t utf8CharLength(std::string_view text) {
     std::size_t length = 0;
     unsigned char low = 0x80;
     unsigned char high = 0xBF;
+    // The second byte's range narrows for the leads that could spell an overlong form, a
+    // surrogate or a value past U+10FFFF.
     if (lead >= 0xC2 && lead <= 0xDF) {
         length = 2;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
         length = 3;
-        if (lead == 0xE0) low = 0xA0;   // overlong
-        if (lead == 0xED) high = 0x9F;  // surrogates
+        low = lead == 0xE0 ? 0xA0 : low;
+        high = lead == 0xED ? 0x9F : high;
     } else if (lead >= 0xF0 && lead <= 0xF4) {
         length = 4;
-        if (lead == 0xF0) low = 0x90;   // overlong
-        if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
+        low = lead == 0xF0 ? 0x90 : low;
+        high = lead == 0xF4 ? 0x8F : high;
     } else {
         return 0;
     }
@@ -160,7 +162,9 @@ std::string zeroPadded(long long value, int width) {
     return buffer;
 }
 
-std::string numberToText(long long value) { return std::to_string(value); }
+std::string numberToText(long long value) {
+    return std::to_string(value);
+}
 
 std::string numberToText(double value) {
     char buffer[64];
@@ -221,6 +225,8 @@ std::string ipAddressPart(std::string_view text) {
     return std::string(text.substr(0, colon));
 }
 
-bool isNodeVisible(const engine::Node* node) { return node != nullptr && node->isVisibleInTree(); }
+bool isNodeVisible(const engine::Node* node) {
+    return node != nullptr && node->isVisibleInTree();
+}
 
 }  // namespace utility

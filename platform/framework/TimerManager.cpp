@@ -27,7 +27,9 @@ TimerManager& TimerManager::getInstance() {
     return *instancePointer();
 }
 
-TimerManager* TimerManager::pInstance() { return instancePointer(); }
+TimerManager* TimerManager::pInstance() {
+    return instancePointer();
+}
 
 int TimerManager::addTimer(TimeNode* target, Callback callback, float delay) {
     return add(target, std::move(callback), std::string(), delay);
@@ -63,7 +65,9 @@ int TimerManager::add(const TimeNode* target, Callback callback, std::string key
     return id;
 }
 
-bool TimerManager::cancelTimer(int id) { return m_entries.erase(id) > 0; }
+bool TimerManager::cancelTimer(int id) {
+    return m_entries.erase(id) > 0;
+}
 
 int TimerManager::cancelTimers(const TimeNode* target) {
     return static_cast<int>(
@@ -76,12 +80,14 @@ int TimerManager::cancelMatching(const TimeNode* target, const std::string& key)
     }));
 }
 
-bool TimerManager::isPending(int id) const { return m_entries.count(id) > 0; }
+bool TimerManager::isPending(int id) const {
+    return m_entries.count(id) > 0;
+}
 
 std::size_t TimerManager::pendingCount(const TimeNode* target) const {
-    return static_cast<std::size_t>(std::count_if(
-        m_entries.begin(), m_entries.end(),
-        [&](const auto& item) { return item.second.target == target; }));
+    return static_cast<std::size_t>(
+        std::count_if(m_entries.begin(), m_entries.end(),
+                      [&](const auto& item) { return item.second.target == target; }));
 }
 
 void TimerManager::update(float dt) {

@@ -27,8 +27,8 @@ public:
     template <class T>
     int addTimer(T* target, void (T::*function)(), float delay) {
         static_assert(std::is_base_of_v<TimeNode, T>, "a timer target is a TimeNode");
-        return add(target, [target, function] { (target->*function)(); },
-                   functionKey(function), delay);
+        return add(
+            target, [target, function] { (target->*function)(); }, functionKey(function), delay);
     }
     // Calls `callback` once after `delay` seconds; cancelled with its target like any other.
     int addTimer(TimeNode* target, Callback callback, float delay);

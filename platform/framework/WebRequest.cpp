@@ -60,19 +60,27 @@ using detail::WebResult;
 
 const char* webFailureName(WebFailure failure) {
     switch (failure) {
-        case WebFailure::None: return "none";
-        case WebFailure::Network: return "network error";
-        case WebFailure::HttpStatus: return "HTTP status";
-        case WebFailure::BadJson: return "bad JSON";
-        case WebFailure::Timeout: return "time-out";
-        case WebFailure::Aborted: return "aborted";
+        case WebFailure::None:
+            return "none";
+        case WebFailure::Network:
+            return "network error";
+        case WebFailure::HttpStatus:
+            return "HTTP status";
+        case WebFailure::BadJson:
+            return "bad JSON";
+        case WebFailure::Timeout:
+            return "time-out";
+        case WebFailure::Aborted:
+            return "aborted";
     }
     return "?";
 }
 
 WebRequestOwner::WebRequestOwner() : m_token(std::make_shared<int>(0)) {}
 
-void WebRequestOwner::cancelAll() { m_token = std::make_shared<int>(0); }
+void WebRequestOwner::cancelAll() {
+    m_token = std::make_shared<int>(0);
+}
 
 namespace {
 
@@ -112,8 +120,8 @@ int checkAbort(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<std::atomic<bool>*>(user)->load() ? 1 : 0;
 }
 
-void configure(CURL* curl, const TransferRequest& request, BodySink& sink,
-               std::atomic<bool>& abort, char* errorBuffer) {
+void configure(CURL* curl, const TransferRequest& request, BodySink& sink, std::atomic<bool>& abort,
+               char* errorBuffer) {
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -184,8 +192,7 @@ void performGet(const TransferRequest& request, std::atomic<bool>& abort, WebRes
 // look members up without checking the document's kind first.
 void parseJson(WebResult& result) {
     // Iterative parsing: a deeply nested body cannot exhaust the worker's stack.
-    result.document.Parse<rapidjson::kParseIterativeFlag>(result.body.data(),
-                                                          result.body.size());
+    result.document.Parse<rapidjson::kParseIterativeFlag>(result.body.data(), result.body.size());
     if (result.document.HasParseError()) {
         result.failure = WebFailure::BadJson;
         result.reason = rapidjson::GetParseError_En(result.document.GetParseError());
@@ -231,9 +238,8 @@ void runWorker(WebClientShared* shared, std::weak_ptr<WebClientShared> weak,
     std::lock_guard<std::mutex> lock(shared->mutex);
     if (!shared->stopping) {
         const int id = request.id;
-        shared->poster([weak = std::move(weak), id, result] {
-            deliverOnMainThread(weak, id, *result);
-        });
+        shared->poster(
+            [weak = std::move(weak), id, result] { deliverOnMainThread(weak, id, *result); });
     }
     auto worker = shared->workers.find(request.id);
     if (worker != shared->workers.end()) {
@@ -311,13 +317,16 @@ int WebRequestClient::getBytes(const std::string& url, WebBytesCallback callback
     return start(url, false, std::move(deliver), owner);
 }
 
-void WebRequestClient::cancel(int requestId) { m_shared->transfers.erase(requestId); }
+void WebRequestClient::cancel(int requestId) {
+    m_shared->transfers.erase(requestId);
+}
 
-std::size_t WebRequestClient::pendingCount() const { return m_shared->transfers.size(); }
+std::size_t WebRequestClient::pendingCount() const {
+    return m_shared->transfers.size();
+}
 
 int WebRequestClient::start(const std::string& url, bool json,
-                            std::function<void(WebResult&)> deliver,
-                            const WebRequestOwner* owner) {
+                            std::function<void(WebResult&)> deliver, const WebRequestOwner* owner) {
     const int id = m_shared->nextId++;
     detail::PendingTransfer& transfer = m_shared->transfers[id];
     transfer.logAddress = addressForLog(url);

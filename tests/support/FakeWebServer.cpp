@@ -25,9 +25,9 @@ bool writePem(const std::string& path, X509* certificate, EVP_PKEY* key) {
     if (file == nullptr) {
         return false;
     }
-    const bool ok = certificate != nullptr
-                        ? PEM_write_X509(file, certificate) == 1
-                        : PEM_write_PrivateKey(file, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
+    const bool ok = certificate != nullptr ? PEM_write_X509(file, certificate) == 1
+                                           : PEM_write_PrivateKey(file, key, nullptr, nullptr, 0,
+                                                                  nullptr, nullptr) == 1;
     std::fclose(file);
     return ok;
 }
@@ -75,7 +75,9 @@ FakeWebServer::~FakeWebServer() {
     }
 }
 
-bool FakeWebServer::start() { return listen(); }
+bool FakeWebServer::start() {
+    return listen();
+}
 
 bool FakeWebServer::startTls(const std::string& subjectAltName) {
     std::string folder = (std::filesystem::temp_directory_path() / "zk-fakeweb-XXXXXX").string();

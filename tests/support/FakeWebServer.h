@@ -31,13 +31,13 @@ public:
         int status = 200;
         std::string body;
         std::string contentType = "application/json";
-        double delaySeconds = 0;  // waits this long before answering (cut short by stop())
+        double delaySeconds = 0;      // waits this long before answering (cut short by stop())
         bool dropConnection = false;  // sends the headers, then closes without the body
     };
 
     struct Request {
         std::string path;
-        std::string query;                          // as received, without "?"
+        std::string query;                               // as received, without "?"
         std::multimap<std::string, std::string> params;  // decoded query pairs
 
         std::string param(const std::string& key) const;

@@ -1,10 +1,9 @@
-#include "platform/bridge/DesktopJavaBridge.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/bridge/DesktopJavaBridge.h"
 #include "platform/framework/MainQueue.h"
 
 namespace {
@@ -46,7 +45,8 @@ TEST_F(DesktopJavaBridgeTest, LoginStartIsAnsweredOnALaterMainLoopTurn) {
     EXPECT_TRUE(callbacks.granted.empty());  // not from inside the call
 
     queue.runPending();
-    EXPECT_EQ(callbacks.granted, (std::vector<std::string>{"wx0123:secret:code9:authorization_code"}));
+    EXPECT_EQ(callbacks.granted,
+              (std::vector<std::string>{"wx0123:secret:code9:authorization_code"}));
     EXPECT_TRUE(callbacks.failed.empty());
 }
 
@@ -91,10 +91,10 @@ TEST_F(DesktopJavaBridgeTest, SharesPagesAndRecordingsAreRecorded) {
     for (const auto& call : desktop.calls()) {
         methods.push_back(call.method);
     }
-    EXPECT_EQ(methods, (std::vector<std::string>{"ShareImageWX", "ShareUrlWX", "ShareTextWX",
-                                                 "OpenWebPage", "StartVoiceRecord",
-                                                 "StopVoiceRecord", "StartVoiceRecord",
-                                                 "StopVoiceRecord"}));
+    EXPECT_EQ(methods,
+              (std::vector<std::string>{"ShareImageWX", "ShareUrlWX", "ShareTextWX", "OpenWebPage",
+                                        "StartVoiceRecord", "StopVoiceRecord", "StartVoiceRecord",
+                                        "StopVoiceRecord"}));
     EXPECT_EQ(desktop.lastCall("ShareImageWX")->args,
               (std::vector<std::string>{"/tmp/screenshot.png", "0"}));
     EXPECT_EQ(desktop.lastCall("ShareUrlWX")->args,

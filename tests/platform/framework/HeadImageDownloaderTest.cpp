@@ -1,5 +1,3 @@
-#include "platform/framework/HeadImageDownloader.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +7,7 @@
 #include "platform/engine/Ref.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Sprite.h"
+#include "platform/framework/HeadImageDownloader.h"
 #include "platform/framework/ImageCoding.h"
 #include "support/EngineHarness.h"
 #include "support/FakeWebServer.h"
@@ -38,16 +37,14 @@ protected:
         downloader->setWebClient(&client);
         server.setReply("/head/red/132", picture(zktest::encodePng(132, 132, 0xFF0000FF)));
         server.setReply("/head/blue/132", picture(zktest::encodePng(132, 132, 0x0000FFFF)));
-        server.setReply("/head/green.jpg",
-                        picture(zktest::encodeJpeg(64, 64, 0x00FF00)));
+        server.setReply("/head/green.jpg", picture(zktest::encodeJpeg(64, 64, 0x00FF00)));
     }
     void TearDown() override { downloader->reset(); }
 
     // A seat's head sprite: a placeholder picture sized by the seat.
     engine::Sprite* headSprite(float side = 80.0f) {
-        engine::Sprite* sprite =
-            engine::Sprite::createWithSpriteFrame(engine::SpriteFrame::create("unknow_head.png",
-                                                                              {100, 100}));
+        engine::Sprite* sprite = engine::Sprite::createWithSpriteFrame(
+            engine::SpriteFrame::create("unknow_head.png", {100, 100}));
         sprite->setContentSize({side, side});
         engine.scene()->addChild(sprite);
         return sprite;
@@ -127,7 +124,8 @@ TEST_F(HeadImageDownloaderTest, FailedDownloadLeavesTheSpriteAsItWas) {
     dropped.dropConnection = true;
     server.setReply("/head/dropped/132", dropped);
     server.setReply("/head/html/132", picture("<html>moved</html>"));
-    server.setReply("/head/cut/132", picture(zktest::encodePng(132, 132, 0x123456FF).substr(0, 60)));
+    server.setReply("/head/cut/132",
+                    picture(zktest::encodePng(132, 132, 0x123456FF).substr(0, 60)));
 
     const char* paths[] = {"/head/missing/0", "/head/dropped/0", "/head/html/0", "/head/cut/0"};
     std::uint32_t user = 100;
@@ -145,8 +143,7 @@ TEST_F(HeadImageDownloaderTest, FailedDownloadLeavesTheSpriteAsItWas) {
 }
 
 TEST_F(HeadImageDownloaderTest, SpriteGoneBeforeTheAnswerIsNotTouched) {
-    server.setReply("/head/slow/132",
-                    picture(zktest::encodePng(132, 132, 0x00FF00FF), 0.2));
+    server.setReply("/head/slow/132", picture(zktest::encodePng(132, 132, 0x00FF00FF), 0.2));
     const std::size_t liveBefore = engine::Ref::liveObjects();
     {
         engine::Sprite* sprite = headSprite(80);
@@ -162,8 +159,7 @@ TEST_F(HeadImageDownloaderTest, SpriteGoneBeforeTheAnswerIsNotTouched) {
 }
 
 TEST_F(HeadImageDownloaderTest, LatestLoadOfASpriteWinsAndSameUserSharesOneDownload) {
-    server.setReply("/head/slow/132",
-                    picture(zktest::encodePng(132, 132, 0x00FF00FF), 0.3));
+    server.setReply("/head/slow/132", picture(zktest::encodePng(132, 132, 0x00FF00FF), 0.3));
     engine::Sprite* seat = headSprite(80);
     engine::Sprite* popup = headSprite(80);
     // The seat first shows player A (slow answer), then the seat passes to player B.

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <png.h>
+
+// clang-format off
 // jpeglib.h needs FILE and size_t declared first.
 #include <cstdio>
 #include <cstdlib>
 #include <jpeglib.h>
+// clang-format on
 
 #include <cstdint>
 #include <string>

@@ -1,10 +1,9 @@
-#include "platform/framework/ImageDecoder.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "platform/framework/ImageCoding.h"
+#include "platform/framework/ImageDecoder.h"
 
 namespace {
 

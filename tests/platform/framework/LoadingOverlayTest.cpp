@@ -1,11 +1,10 @@
-#include "platform/framework/LoadingOverlay.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/engine/Director.h"
 #include "platform/engine/Layer.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/TouchDispatcher.h"
+#include "platform/framework/LoadingOverlay.h"
 #include "support/EngineHarness.h"
 
 namespace {

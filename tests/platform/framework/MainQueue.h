@@ -35,8 +35,8 @@ public:
 
     // Runs arriving tasks until `done` holds or the time-out passes (then false).
     bool runUntil(const std::function<bool()>& done, double timeoutSeconds = 10.0) {
-        const auto end = std::chrono::steady_clock::now() +
-                         std::chrono::duration<double>(timeoutSeconds);
+        const auto end =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) {
                 return false;

@@ -1,11 +1,10 @@
-#include "platform/framework/TextUtility.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/engine/Node.h"
 #include "platform/engine/RefPtr.h"
+#include "platform/framework/TextUtility.h"
 #include "support/EngineHarness.h"
 
 namespace {
@@ -34,10 +33,10 @@ TEST(Gb2312Test, RoundTripsChineseAndAscii) {
 
 TEST(Gb2312Test, UnconvertibleTextComesBackUnchanged) {
     const std::string cases[] = {
-        "\xD6",                       // lead byte without its trail
-        "ok\xD6\xD0\xFF",             // a byte GB2312 never uses
-        std::string(kGbName, 0, 3),   // a name cut inside its second character
-        "\x81\x40",                   // GBK-only character
+        "\xD6",                      // lead byte without its trail
+        "ok\xD6\xD0\xFF",            // a byte GB2312 never uses
+        std::string(kGbName, 0, 3),  // a name cut inside its second character
+        "\x81\x40",                  // GBK-only character
     };
     for (const std::string& bad : cases) {
         EXPECT_EQ(utility::gb2312ToUtf8(bad), bad);
@@ -57,7 +56,7 @@ TEST(Utf8Test, ValidityFollowsTheStrictForm) {
         {"plain", true},
         {kUtf8Name, true},
         {"😀", true},
-        {"\xF4\x8F\xBF\xBF", true},   // U+10FFFF
+        {"\xF4\x8F\xBF\xBF", true},  // U+10FFFF
         {kGbName, false},
         {"\xC0\xAF", false},          // overlong "/"
         {"\xE0\x80\xAF", false},      // overlong
@@ -98,9 +97,15 @@ TEST(CutTextTest, CutsOnCharacterBoundaries) {
 TEST(CutTextTest, BadBytesCountAsSingleBytes) {
     EXPECT_EQ(utility::cutUtf8("\xFF\xFF\xFF", 2), "\xFF\xFF");
     EXPECT_EQ(utility::cutUtf8("ab\xE4\xB8", 3), "ab\xE4");  // a cut-short character
-    EXPECT_EQ(utility::cutGb2312("\xD6", 5), "\xD6");         // lead byte at the very end
-    EXPECT_EQ(utility::cutGb2312("\xD6" "1", 1), "\xD6");      // lead byte without a trail
-    EXPECT_EQ(utility::cutGb2312("\x81\x40" "a", 1), "");      // a GBK pair stays whole
+    EXPECT_EQ(utility::cutGb2312("\xD6", 5), "\xD6");        // lead byte at the very end
+    EXPECT_EQ(utility::cutGb2312("\xD6"
+                                 "1",
+                                 1),
+              "\xD6");  // lead byte without a trail
+    EXPECT_EQ(utility::cutGb2312("\x81\x40"
+                                 "a",
+                                 1),
+              "");  // a GBK pair stays whole
 }
 
 TEST(NumberTextTest, PaddingAndPlainNumbers) {
@@ -128,8 +133,8 @@ TEST(VersionTest, ComparesPartByPartNumerically) {
     const Case cases[] = {
         {"1.2.3", "1.2.3", 0, false},
         {"1.2.3", "1.10.0", -1, true},
-        {"1.10.0", "1.2.3", 1, true},   // 0 < 3 in the last place
-        {"1.2.0", "1.1.5", 1, true},    // the update prompt's own rule: 0 < 5
+        {"1.10.0", "1.2.3", 1, true},  // 0 < 3 in the last place
+        {"1.2.0", "1.1.5", 1, true},   // the update prompt's own rule: 0 < 5
         {"2.0.0", "1.5.0", 1, true},
         {"1.5.0", "2.0.0", -1, true},
         {"1.2", "1.2.0", 0, false},
@@ -155,13 +160,8 @@ TEST(IpTextTest, AddressPartDropsThePort) {
         const char* address;
     };
     const Case cases[] = {
-        {"1.2.3.4:5678", "1.2.3.4"},
-        {"1.2.3.4", "1.2.3.4"},
-        {"", ""},
-        {"[::1]:80", "::1"},
-        {"fe80::1", "fe80::1"},
-        {"host:", "host"},
-        {"[::1", "[::1"},
+        {"1.2.3.4:5678", "1.2.3.4"}, {"1.2.3.4", "1.2.3.4"}, {"", ""},         {"[::1]:80", "::1"},
+        {"fe80::1", "fe80::1"},      {"host:", "host"},      {"[::1", "[::1"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(utility::ipAddressPart(c.text), c.address) << c.text;

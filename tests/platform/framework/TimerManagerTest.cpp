@@ -1,5 +1,3 @@
-#include "platform/framework/TimerManager.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "platform/engine/Director.h"
+#include "platform/framework/TimerManager.h"
 #include "support/EngineHarness.h"
 
 namespace {
@@ -58,7 +57,8 @@ TEST_F(TimerManagerTest, CancelByIdFunctionAndTarget) {
     timers.addTimer(&a, &Target::pong, 1.0f);
     timers.addTimer(&a, &Target::pong, 2.0f);
     timers.addTimer(&b, &Target::pong, 1.0f);
-    timers.addTimer(&b, [&] { log.push_back("b.lambda"); }, 1.0f);
+    timers.addTimer(
+        &b, [&] { log.push_back("b.lambda"); }, 1.0f);
 
     EXPECT_TRUE(timers.cancelTimer(byId));
     EXPECT_FALSE(timers.cancelTimer(byId));
@@ -71,7 +71,8 @@ TEST_F(TimerManagerTest, CancelByIdFunctionAndTarget) {
     EXPECT_EQ(log, (std::vector<std::string>{"b.pong", "b.lambda"}));
 
     timers.addTimer(&b, &Target::ping, 1.0f);
-    timers.addTimer(&b, [&] { log.push_back("b.lambda"); }, 1.0f);
+    timers.addTimer(
+        &b, [&] { log.push_back("b.lambda"); }, 1.0f);
     EXPECT_EQ(timers.cancelTimers(&b), 2);
     advance(2.0f);
     EXPECT_EQ(log.size(), 2u);
@@ -81,7 +82,8 @@ TEST_F(TimerManagerTest, ATargetThatGoesTakesItsCallbacksWithIt) {
     Target stays(&log, "stays");
     auto goes = std::make_unique<Target>(&log, "goes");
     timers.addTimer(goes.get(), &Target::ping, 0.5f);
-    timers.addTimer(goes.get(), [&] { log.push_back("goes.lambda"); }, 0.5f);
+    timers.addTimer(
+        goes.get(), [&] { log.push_back("goes.lambda"); }, 0.5f);
     timers.addTimer(&stays, &Target::ping, 0.5f);
     goes.reset();
     advance(1.0f);
@@ -100,15 +102,22 @@ TEST_F(TimerManagerTest, ATargetThatGoesTakesItsCallbacksWithIt) {
 TEST_F(TimerManagerTest, CallbacksRunEarliestFirstAndMayChangeTheTimers) {
     Target target(&log);
     int victim = 0;
-    timers.addTimer(&target, [&] { log.push_back("second"); }, 0.2f);
-    timers.addTimer(&target, [&] {
-        log.push_back("first");
-        timers.cancelTimer(victim);
-        // Armed from inside a callback: never in the same frame, even with no delay.
-        timers.addTimer(&target, [&] { log.push_back("re-armed"); }, 0.0f);
-    }, 0.1f);
-    victim = timers.addTimer(&target, [&] { log.push_back("cancelled"); }, 0.2f);
-    timers.addTimer(&target, [&] { log.push_back("third"); }, 0.2f);
+    timers.addTimer(
+        &target, [&] { log.push_back("second"); }, 0.2f);
+    timers.addTimer(
+        &target,
+        [&] {
+            log.push_back("first");
+            timers.cancelTimer(victim);
+            // Armed from inside a callback: never in the same frame, even with no delay.
+            timers.addTimer(
+                &target, [&] { log.push_back("re-armed"); }, 0.0f);
+        },
+        0.1f);
+    victim = timers.addTimer(
+        &target, [&] { log.push_back("cancelled"); }, 0.2f);
+    timers.addTimer(
+        &target, [&] { log.push_back("third"); }, 0.2f);
 
     timers.update(0.5f);  // one long frame: all four are due
     EXPECT_EQ(log, (std::vector<std::string>{"first", "second", "third"}));
@@ -118,7 +127,8 @@ TEST_F(TimerManagerTest, CallbacksRunEarliestFirstAndMayChangeTheTimers) {
 
 TEST_F(TimerManagerTest, CallbackMayDestroyItsOwnTarget) {
     auto target = std::make_unique<Target>(&log);
-    timers.addTimer(target.get(), [&] { target.reset(); }, 0.1f);
+    timers.addTimer(
+        target.get(), [&] { target.reset(); }, 0.1f);
     timers.addTimer(target.get(), &Target::ping, 0.1f);
     advance(0.2f);
     EXPECT_EQ(target, nullptr);

@@ -1,5 +1,3 @@
-#include "platform/framework/WebRequest.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -11,6 +9,7 @@
 #include "platform/engine/Director.h"
 #include "platform/engine/SettingsStore.h"
 #include "platform/framework/MainQueue.h"
+#include "platform/framework/WebRequest.h"
 #include "platform/framework/WebServices.h"
 #include "support/EngineHarness.h"
 #include "support/FakeWebServer.h"
@@ -100,7 +99,9 @@ TEST_F(WebRequestTest, FailuresAreReportedWithTheirKind) {
         {"empty", {200, ""}, WebFailure::BadJson, 200},
         {"server-error", {500, R"({"value":"ok"})"}, WebFailure::HttpStatus, 500},
         {"not-found", {404, "{}"}, WebFailure::HttpStatus, 404},
-        {"dropped", {200, R"({"value":"ok"})", "application/json", 0, true}, WebFailure::Network,
+        {"dropped",
+         {200, R"({"value":"ok"})", "application/json", 0, true},
+         WebFailure::Network,
          200},
     };
     auto client = makeClient();
@@ -212,9 +213,9 @@ TEST_F(WebRequestTest, QueryValuesReachTheServerUnchanged) {
         {"grant_type", ""},
     };
     Seen seen;
-    client->getJson(framework::makeQueryAddress(server.baseAddress(), "/sns/oauth2/access_token",
-                                                pairs),
-                    record(seen));
+    client->getJson(
+        framework::makeQueryAddress(server.baseAddress(), "/sns/oauth2/access_token", pairs),
+        record(seen));
     ASSERT_TRUE(queue.runUntil([&] { return seen.calls > 0; }));
     ASSERT_EQ(seen.failure, WebFailure::None);
 
