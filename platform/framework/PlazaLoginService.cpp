@@ -3,6 +3,7 @@
 #include "platform/engine/Log.h"
 #include "platform/framework/ByteStream.h"
 #include "platform/framework/GlobalUserInfo.h"
+#include "platform/framework/LoadingOverlay.h"
 #include "platform/framework/NetProtocol.h"
 #include "platform/framework/ServerList.h"
 #include "platform/framework/TextUtility.h"
@@ -32,6 +33,7 @@ PlazaLoginService::PlazaLoginService(const char* address, int port) : RequestMis
 
 void PlazaLoginService::onEventTCPSocketShut() {
     ZK_LOGI("PlazaLoginService: connection closed");
+    LoadingOverlay::getInstance()->remove();
 }
 
 void PlazaLoginService::onEventTCPSocketError(int code) {
@@ -39,6 +41,7 @@ void PlazaLoginService::onEventTCPSocketError(int code) {
     if (m_pSink != nullptr) {
         m_pSink->onGPError(code);
     }
+    LoadingOverlay::getInstance()->remove();
 }
 
 bool PlazaLoginService::onEventTCPSocketRead(int main, int sub, void* data, int size) {

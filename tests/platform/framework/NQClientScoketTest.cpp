@@ -85,12 +85,12 @@ TEST(NQClientScoket, WritesToAClosedPeerFailWithoutRaisingSigpipe) {
     EXPECT_TRUE(socket.lastError() == EPIPE || socket.lastError() == ECONNRESET);
 }
 
-TEST(NQClientScoket, TargetTakesDottedAddressesAndRejectsUnknownHosts) {
+TEST(NQClientScoket, TargetTakesDottedAddressesAndRejectsAnEmptyOne) {
+    // Host names are resolved too; no test looks one up, since that would leave the machine.
     NQClientScoket socket;
     EXPECT_TRUE(socket.setTarget("127.0.0.1", 9000));
     EXPECT_EQ(ntohs(socket.target().sin_port), 9000);
     EXPECT_FALSE(socket.setTarget("", 9000));
-    EXPECT_FALSE(socket.setTarget("no-such-host.invalid", 9000));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "platform/framework/ByteStream.h"
 #include "platform/framework/GlobalUserInfo.h"
+#include "platform/framework/LoadingOverlay.h"
 #include "platform/framework/NetProtocol.h"
 #include "platform/framework/ServerList.h"
 #include "support/EngineHarness.h"
@@ -172,11 +173,24 @@ TEST_F(PlazaLoginServiceTest, MalformedRepliesAreRefusedAndNothingIsFilled) {
     }
 }
 
-TEST_F(PlazaLoginServiceTest, ConnectionErrorReachesOnGPError) {
+TEST_F(PlazaLoginServiceTest, ConnectionErrorReachesOnGPErrorAndTakesTheLoadingOverlayAway) {
+    LoadingOverlay::getInstance()->show();
     plaza.stop();
     mission.loginAccount();
     ASSERT_TRUE(loop.runUntil([&] { return !events.empty(); }, 10));
     EXPECT_EQ(events, std::vector<std::string>{"error 111"});
+    EXPECT_FALSE(LoadingOverlay::getInstance()->isShown());
+}
+
+TEST_F(PlazaLoginServiceTest, AClosedConnectionTakesTheLoadingOverlayAway) {
+    plaza.on(framework::plaza::kMainLogon, framework::plaza::kSubLogonAccounts,
+             [](zktest::PeerSession& session, const zktest::ReceivedFrame&) { session.drop(); });
+    mission.loginAccount();
+    ASSERT_TRUE(loop.runUntil([&] { return plaza.countOf(1, 2) == 1; }));
+    LoadingOverlay::getInstance()->show();
+    ASSERT_TRUE(loop.runUntil([&] { return !events.empty(); }, 10));
+    EXPECT_EQ(events, std::vector<std::string>{"shut"});
+    EXPECT_FALSE(LoadingOverlay::getInstance()->isShown());
 }
 
 }  // namespace
