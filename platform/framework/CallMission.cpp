@@ -27,7 +27,9 @@ void CallMission::onEventTCPSocketLink() {
     }
 }
 
-void CallMission::onEventTCPSocketShut() { queue_.clear(); }
+void CallMission::onEventTCPSocketShut() {
+    queue_.clear();
+}
 
 void CallMission::onEventTCPSocketError(int code) {
     ZK_LOGW("%s: connection error %d", name_.c_str(), code);

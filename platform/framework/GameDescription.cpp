@@ -2,8 +2,8 @@
 
 #include <utility>
 
-void GameDescription::setGameDescription(uint16_t kindId, uint16_t playerCount, uint32_t gameVersion,
-                                         std::string name) {
+void GameDescription::setGameDescription(uint16_t kindId, uint16_t playerCount,
+                                         uint32_t gameVersion, std::string name) {
     m_wKindID = kindId;
     m_wPlayerCount = playerCount;
     m_dwGameVersion = gameVersion;

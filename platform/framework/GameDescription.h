@@ -14,7 +14,8 @@ public:
 
     GameDescription() = default;
 
-    void setGameDescription(uint16_t kindId, uint16_t playerCount, uint32_t gameVersion, std::string name);
+    void setGameDescription(uint16_t kindId, uint16_t playerCount, uint32_t gameVersion,
+                            std::string name);
 
     uint16_t GetKindID() const { return m_wKindID; }
     uint16_t GetPlayerCount() const { return m_wPlayerCount; }

@@ -10,8 +10,8 @@
 struct tagGlobalUserData {
     uint32_t dwUserID = 0;
     uint32_t dwGameID = 0;
-    uint16_t wValue16 = 0;        // carried, not interpreted
-    uint32_t dwValue32 = 0;       // carried, not interpreted
+    uint16_t wValue16 = 0;   // carried, not interpreted
+    uint32_t dwValue32 = 0;  // carried, not interpreted
     uint32_t dwSpreaderFlag = 0;
     uint8_t cbGender = 0;
     char szAccounts[32] = {};

@@ -6,7 +6,8 @@
 
 namespace framework {
 
-InGameServerQuery::InGameServerQuery(const char* address, int port) : RequestMission(address, port) {}
+InGameServerQuery::InGameServerQuery(const char* address, int port)
+    : RequestMission(address, port) {}
 
 void InGameServerQuery::query(uint32_t userId) {
     m_dwUserID = userId;
@@ -21,7 +22,8 @@ void InGameServerQuery::onEventTCPSocketLink() {
     }
     ByteWriter body;
     body.u32(m_dwUserID);
-    m_bSent = send(plaza::kMainUserService, plaza::kSubInGameServer, body.data().data(), static_cast<int>(body.size()));
+    m_bSent = send(plaza::kMainUserService, plaza::kSubInGameServer, body.data().data(),
+                   static_cast<int>(body.size()));
 }
 
 void InGameServerQuery::onEventTCPSocketShut() {

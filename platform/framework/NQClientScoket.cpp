@@ -13,7 +13,9 @@
 
 #include "platform/engine/Log.h"
 
-NQClientScoket::~NQClientScoket() { close(); }
+NQClientScoket::~NQClientScoket() {
+    close();
+}
 
 bool NQClientScoket::ccInit() {
     ZK_LOGD("NQClientScoket::ccInit");
@@ -27,8 +29,8 @@ bool NQClientScoket::ccInit() {
     const int flags = ::fcntl(socket_, F_GETFL, 0);
     const bool nonBlocking = flags >= 0 && ::fcntl(socket_, F_SETFL, flags | O_NONBLOCK) == 0;
     const int noDelay = 1;
-    const bool optionSet =
-        nonBlocking && ::setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof(noDelay)) == 0;
+    const bool optionSet = nonBlocking && ::setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, &noDelay,
+                                                       sizeof(noDelay)) == 0;
     if (!optionSet) {
         lastError_ = errno;
         close();
@@ -64,7 +66,8 @@ bool NQClientScoket::setTarget(const std::string& host, uint16_t port) {
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    if (host.empty() || ::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) {
+    if (host.empty() || ::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 ||
+        found == nullptr) {
         return false;
     }
     address_.sin_addr = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;

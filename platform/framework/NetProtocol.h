@@ -9,7 +9,7 @@ namespace framework {
 // Keep-alive, on every connection.
 namespace keepalive {
 inline constexpr uint16_t kMain = 0;
-inline constexpr uint16_t kSubAsk = 1;     // either side; the other answers at once
+inline constexpr uint16_t kSubAsk = 1;  // either side; the other answers at once
 inline constexpr uint16_t kSubAnswer = 2;
 }  // namespace keepalive
 
@@ -35,10 +35,10 @@ inline constexpr std::size_t kServerEntrySize = 84;
 
 // main 3: user service; the platform's own requests.
 inline constexpr uint16_t kMainUserService = 3;
-inline constexpr uint16_t kSubInGameServer = 305;      // request 4 bytes, reply 8 bytes
-inline constexpr uint16_t kSubNoticeByKey = 340;       // char[32] key
-inline constexpr uint16_t kSubSystemNotice = 341;      // empty
-inline constexpr uint16_t kSubNoticeResult = 342;      // i32 code, char[32] key, text
+inline constexpr uint16_t kSubInGameServer = 305;  // request 4 bytes, reply 8 bytes
+inline constexpr uint16_t kSubNoticeByKey = 340;   // char[32] key
+inline constexpr uint16_t kSubSystemNotice = 341;  // empty
+inline constexpr uint16_t kSubNoticeResult = 342;  // i32 code, char[32] key, text
 inline constexpr std::size_t kNoticeKeySize = 32;
 inline constexpr std::size_t kInGameServerReplySize = 8;
 }  // namespace plaza
@@ -64,8 +64,8 @@ inline constexpr std::size_t kConfigServerSize = 10;
 
 // main 3: users and seats.
 inline constexpr uint16_t kMainUser = 3;
-inline constexpr uint16_t kSubQuickSitDown = 1;        // client, empty
-inline constexpr uint16_t kSubStandUp = 2;             // client, 5 bytes
+inline constexpr uint16_t kSubQuickSitDown = 1;  // client, empty
+inline constexpr uint16_t kSubStandUp = 2;       // client, 5 bytes
 inline constexpr uint16_t kSubUserEnter = 100;
 inline constexpr uint16_t kSubUserScore = 101;
 inline constexpr uint16_t kSubUserStatus = 102;
@@ -78,8 +78,8 @@ inline constexpr std::size_t kUserLeaveSize = 4;
 
 // main 4: texts from the room server.
 inline constexpr uint16_t kMainSystem = 4;
-inline constexpr uint16_t kSubSystemMessage = 100;     // u16 type, text
-inline constexpr uint16_t kSubServerClose = 101;       // text
+inline constexpr uint16_t kSubSystemMessage = 100;  // u16 type, text
+inline constexpr uint16_t kSubServerClose = 101;    // text
 inline constexpr uint16_t kMessageNormal = 1;
 inline constexpr uint16_t kMessageSystem = 2;
 inline constexpr uint16_t kMessagePrompt = 3;
@@ -100,11 +100,11 @@ inline constexpr std::size_t kDismissInfoSize = 809;
 
 // main 100: the game frame.
 inline constexpr uint16_t kMainFrame = 100;
-inline constexpr uint16_t kSubGameOption = 1;          // client, 9 bytes
-inline constexpr uint16_t kSubUserReady = 2;           // client, empty
-inline constexpr uint16_t kSubVoice = 12;              // both ways
-inline constexpr uint16_t kSubGameStatus = 100;        // server, 2 bytes
-inline constexpr uint16_t kSubGameScene = 101;         // server, the game's record
+inline constexpr uint16_t kSubGameOption = 1;    // client, 9 bytes
+inline constexpr uint16_t kSubUserReady = 2;     // client, empty
+inline constexpr uint16_t kSubVoice = 12;        // both ways
+inline constexpr uint16_t kSubGameStatus = 100;  // server, 2 bytes
+inline constexpr uint16_t kSubGameScene = 101;   // server, the game's record
 inline constexpr std::size_t kGameOptionSize = 9;
 inline constexpr std::size_t kGameStatusSize = 2;
 inline constexpr std::size_t kVoiceHeaderSize = 6;

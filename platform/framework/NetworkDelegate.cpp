@@ -39,7 +39,8 @@ void ensurePollHook() {
         return;
     }
     auto token = std::make_shared<HookToken>();
-    engine::Director::getInstance()->addFrameHook([token](double dt) { NetworkDelegate::pollAll(dt); });
+    engine::Director::getInstance()->addFrameHook(
+        [token](double dt) { NetworkDelegate::pollAll(dt); });
 }
 
 constexpr std::size_t kReadChunk = 16384;
@@ -112,7 +113,8 @@ bool NetworkDelegate::send(uint16_t main, uint16_t sub, const void* data, std::s
     }
     std::vector<uint8_t> frame = encodeFrame(main, sub, data, size);
     if (frame.empty()) {
-        ZK_LOGE("NetworkDelegate: message %u/%u of %zu bytes is over the frame bound", main, sub, size);
+        ZK_LOGE("NetworkDelegate: message %u/%u of %zu bytes is over the frame bound", main, sub,
+                size);
         return false;
     }
     if (queuedBytes() + frame.size() > kMaxQueuedBytes) {
@@ -281,7 +283,8 @@ void NetworkDelegate::pollAll(double dt) {
 
 std::size_t NetworkDelegate::liveCount() {
     const auto& list = registry().delegates;
-    return static_cast<std::size_t>(std::count_if(list.begin(), list.end(), [](auto* d) { return d != nullptr; }));
+    return static_cast<std::size_t>(
+        std::count_if(list.begin(), list.end(), [](auto* d) { return d != nullptr; }));
 }
 
 }  // namespace framework

@@ -13,10 +13,10 @@ namespace framework {
 
 // Error codes that the channel reports besides the system's socket error numbers.
 namespace NetError {
-inline constexpr int kConnectTimeout = 10;   // no connection within 5 s
-inline constexpr int kBadFrame = 1001;       // a frame header announced a body over the bound
-inline constexpr int kBadMessage = 1002;     // a platform message whose body does not parse
-inline constexpr int kSendOverflow = 1003;   // the peer stopped reading and the queue filled
+inline constexpr int kConnectTimeout = 10;  // no connection within 5 s
+inline constexpr int kBadFrame = 1001;      // a frame header announced a body over the bound
+inline constexpr int kBadMessage = 1002;    // a platform message whose body does not parse
+inline constexpr int kSendOverflow = 1003;  // the peer stopped reading and the queue filled
 }  // namespace NetError
 
 // What a connection reports, on the main thread, from inside the frame's network poll.

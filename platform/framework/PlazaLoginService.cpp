@@ -29,7 +29,8 @@ tagGameServer readServerEntry(ByteReader& reader) {
 
 }  // namespace
 
-PlazaLoginService::PlazaLoginService(const char* address, int port) : RequestMission(address, port) {}
+PlazaLoginService::PlazaLoginService(const char* address, int port)
+    : RequestMission(address, port) {}
 
 void PlazaLoginService::onEventTCPSocketShut() {
     ZK_LOGI("PlazaLoginService: connection closed");
@@ -90,7 +91,8 @@ bool PlazaLoginService::onLogonSuccess(const uint8_t* data, int size) {
     insure->lUserScore = reader.i64();
     insure->lUserInsure = reader.i64();
     setFixedText(user->szAccounts, reader.fixedText(32));
-    setFixedText(user->szNickName, utility::cutUtf8(utility::gb2312ToUtf8(reader.fixedText(32)), 31));
+    setFixedText(user->szNickName,
+                 utility::cutUtf8(utility::gb2312ToUtf8(reader.fixedText(32)), 31));
     setFixedText(user->szUnderWrite, reader.fixedText(32));
     setFixedText(user->szHeadHttp, reader.fixedText(256));
     setFixedText(user->szUserChannel, reader.fixedText(32));

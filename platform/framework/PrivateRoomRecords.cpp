@@ -16,7 +16,8 @@ void readPrivateInfo(const uint8_t* data, std::size_t size, CMD_GR_Private_Info&
     }
 }
 
-bool readCreatePrivateSuccess(const uint8_t* data, std::size_t size, CMD_GR_Create_Private_Sucess& out) {
+bool readCreatePrivateSuccess(const uint8_t* data, std::size_t size,
+                              CMD_GR_Create_Private_Sucess& out) {
     if (size != room::kCreateSuccessSize) {
         return false;
     }
@@ -43,7 +44,8 @@ void readPrivateRoomInfo(const uint8_t* data, std::size_t size, CMD_GF_Private_R
     }
 }
 
-bool readPrivateDismissInfo(const uint8_t* data, std::size_t size, CMD_GF_Private_Dismiss_Info& out) {
+bool readPrivateDismissInfo(const uint8_t* data, std::size_t size,
+                            CMD_GF_Private_Dismiss_Info& out) {
     if (size != room::kDismissInfoSize) {
         return false;
     }

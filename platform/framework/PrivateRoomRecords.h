@@ -50,10 +50,12 @@ struct CMD_GF_Private_End_Info {
 namespace framework {
 
 void readPrivateInfo(const uint8_t* data, std::size_t size, CMD_GR_Private_Info& out);
-bool readCreatePrivateSuccess(const uint8_t* data, std::size_t size, CMD_GR_Create_Private_Sucess& out);
+bool readCreatePrivateSuccess(const uint8_t* data, std::size_t size,
+                              CMD_GR_Create_Private_Sucess& out);
 // A field the body does not reach stays 0; the list holds what the body holds.
 void readPrivateRoomInfo(const uint8_t* data, std::size_t size, CMD_GF_Private_Room_Info& out);
-bool readPrivateDismissInfo(const uint8_t* data, std::size_t size, CMD_GF_Private_Dismiss_Info& out);
+bool readPrivateDismissInfo(const uint8_t* data, std::size_t size,
+                            CMD_GF_Private_Dismiss_Info& out);
 // Counts larger than the body holds are cut to what it holds.
 void readPrivateEndInfo(const uint8_t* data, std::size_t size, CMD_GF_Private_End_Info& out);
 

@@ -10,18 +10,22 @@ namespace framework {
 
 PublicNoticeService::PublicNoticeService(const char* address, int port)
     : CallMission("PublicNoticeService", address, port) {
-    addNetCall(plaza::kSubNoticeResult, [this](void* data, int size) { onNoticeResult(data, size); },
-               "onNoticeResult");
+    addNetCall(
+        plaza::kSubNoticeResult, [this](void* data, int size) { onNoticeResult(data, size); },
+        "onNoticeResult");
 }
 
-PublicNoticeService::~PublicNoticeService() { *m_alive = false; }
+PublicNoticeService::~PublicNoticeService() {
+    *m_alive = false;
+}
 
 void PublicNoticeService::requestNotice(const std::string& key) {
     m_waiting.push_back(key);
     addLinkCall([this, key] {
         ByteWriter body;
         body.fixedText(key, plaza::kNoticeKeySize);
-        send(plaza::kMainUserService, plaza::kSubNoticeByKey, body.data().data(), static_cast<int>(body.size()));
+        send(plaza::kMainUserService, plaza::kSubNoticeByKey, body.data().data(),
+             static_cast<int>(body.size()));
     });
 }
 

@@ -29,7 +29,9 @@ void RequestMission::start() {
     }
 }
 
-void RequestMission::stop() { connection_.close(); }
+void RequestMission::stop() {
+    connection_.close();
+}
 
 bool RequestMission::send(int main, int sub, const void* data, int size) {
     if (main < 0 || main > 0xFFFF || sub < 0 || sub > 0xFFFF || size < 0) {
@@ -45,7 +47,8 @@ bool RequestMission::onEventTCPSocketRead(int main, int sub, void*, int) {
     return false;
 }
 
-bool RequestMission::Events::onNetMessage(uint16_t main, uint16_t sub, uint8_t* data, std::size_t size) {
+bool RequestMission::Events::onNetMessage(uint16_t main, uint16_t sub, uint8_t* data,
+                                          std::size_t size) {
     return mission_.onEventTCPSocketRead(main, sub, data, static_cast<int>(size));
 }
 

@@ -15,7 +15,9 @@ namespace framework {
 
 namespace {
 
-std::string utf8Of(const std::string& wireText) { return utility::gb2312ToUtf8(wireText); }
+std::string utf8Of(const std::string& wireText) {
+    return utility::gb2312ToUtf8(wireText);
+}
 
 void readUserRecord(ByteReader& reader, tagUserInfo& user) {
     user.dwUserID = reader.u32();
@@ -70,7 +72,8 @@ bool RoomServerConnection::ConnectServer(GameServerItem* entry, uint16_t, uint16
     m_bSocketLost = false;
     dropRoomUsers();
     if (!m_connection.connect(fixedFieldText(server.szServerAddr), server.wServerPort)) {
-        ZK_LOGW("RoomServerConnection: connect to server %u failed (%d)", server.wServerID, m_connection.lastError());
+        ZK_LOGW("RoomServerConnection: connect to server %u failed (%d)", server.wServerID,
+                m_connection.lastError());
         m_status = Status::Closed;
         showConnectFailure("连接失败");
         return false;
@@ -156,16 +159,20 @@ bool RoomServerConnection::StandUp() {
     }
     ByteWriter body;
     body.u16(own->GetTableID()).u16(own->GetChairID()).u8(0);
-    return SendSocketData(room::kMainUser, room::kSubStandUp, body.data().data(), static_cast<int>(body.size()));
+    return SendSocketData(room::kMainUser, room::kSubStandUp, body.data().data(),
+                          static_cast<int>(body.size()));
 }
 
 bool RoomServerConnection::SendGameReady() {
     ByteWriter body;
     body.u8(0).u32(room::kFrameVersion).u32(GameDescription::getInstance()->GetGameVersion());
-    return SendSocketData(room::kMainFrame, room::kSubGameOption, body.data().data(), static_cast<int>(body.size()));
+    return SendSocketData(room::kMainFrame, room::kSubGameOption, body.data().data(),
+                          static_cast<int>(body.size()));
 }
 
-bool RoomServerConnection::SendUserReady() { return SendSocketData(room::kMainFrame, room::kSubUserReady); }
+bool RoomServerConnection::SendUserReady() {
+    return SendSocketData(room::kMainFrame, room::kSubUserReady);
+}
 
 bool RoomServerConnection::SendSocketData(int main, int sub, const void* data, int size) {
     if (!linked() || main < 0 || main > 0xFFFF || sub < 0 || sub > 0xFFFF || size < 0) {
@@ -184,7 +191,8 @@ void RoomServerConnection::onLink() {
     logon.bytes(user->szPassword, sizeof(user->szPassword));
     logon.u16(m_pServerEntry != nullptr ? m_pServerEntry->GetKindID() : game->GetKindID());
     ZK_LOGI("RoomServerConnection: linked, logging on user %u", user->dwUserID);
-    SendSocketData(room::kMainLogon, room::kSubLogonUserID, logon.data().data(), static_cast<int>(logon.size()));
+    SendSocketData(room::kMainLogon, room::kSubLogonUserID, logon.data().data(),
+                   static_cast<int>(logon.size()));
 }
 
 void RoomServerConnection::onShut() {
@@ -247,7 +255,8 @@ bool RoomServerConnection::onMessage(uint16_t main, uint16_t sub, uint8_t* data,
     }
     if (!parsed && *alive && linked()) {
         // Nothing after a message that does not parse can be trusted.
-        ZK_LOGE("RoomServerConnection: message %u/%u of %zu bytes does not parse, closing", main, sub, size);
+        ZK_LOGE("RoomServerConnection: message %u/%u of %zu bytes does not parse, closing", main,
+                sub, size);
         m_connection.close();
         onError(NetError::kBadMessage);
     }
@@ -376,7 +385,8 @@ IClientUserItem* RoomServerConnection::itemFor(uint32_t userId) {
 }
 
 bool RoomServerConnection::isOwnUser(const IClientUserItem* item) const {
-    return item != nullptr && item->GetUserID() == GlobalUserInfo::getInstance()->GetGlobalUserData()->dwUserID;
+    return item != nullptr &&
+           item->GetUserID() == GlobalUserInfo::getInstance()->GetGlobalUserData()->dwUserID;
 }
 
 bool RoomServerConnection::onUserEnter(uint8_t* data, std::size_t size) {
@@ -642,8 +652,8 @@ bool RoomServerConnection::onFrameMessage(uint16_t sub, uint8_t* data, std::size
                 ZK_LOGW("RoomServerConnection: scene without a table dropped");
                 return true;
             }
-            m_pKernelSink->OnEventSceneMessage(m_cbGameStatus, own != nullptr && own->IsLookon(), data,
-                                               static_cast<int>(size));
+            m_pKernelSink->OnEventSceneMessage(m_cbGameStatus, own != nullptr && own->IsLookon(),
+                                               data, static_cast<int>(size));
             return true;
         }
         case room::kSubVoice: {
@@ -672,7 +682,9 @@ void RoomServerConnection::onGameMessage(uint16_t sub, uint8_t* data, std::size_
     m_pKernelSink->OnEventGameMessage(sub, data, static_cast<int>(size));
 }
 
-void RoomServerConnection::dropRoomUsers() { m_roomUsers.clear(); }
+void RoomServerConnection::dropRoomUsers() {
+    m_roomUsers.clear();
+}
 
 void RoomServerConnection::showConnectFailure(const char* utf8Text) {
     ZK_LOGW("RoomServerConnection: %s", utf8Text);

@@ -60,7 +60,9 @@ public:
     virtual bool InsertSystemString(const char* text) { return (void)text, true; }
     // A key of the script text table.
     virtual bool InsertSystemStringScript(const char* key) { return (void)key, true; }
-    virtual bool InsertPromptString(const char* text, int type) { return (void)text, (void)type, true; }
+    virtual bool InsertPromptString(const char* text, int type) {
+        return (void)text, (void)type, true;
+    }
     virtual bool InsertGladString(const char* content, const char* nickname, const char* itemName,
                                   unsigned int color1, unsigned int color2, unsigned int color3) {
         (void)content, (void)nickname, (void)itemName, (void)color1, (void)color2, (void)color3;
@@ -73,7 +75,9 @@ class IServerPrivateSink {
 public:
     virtual ~IServerPrivateSink() = default;
     virtual void OnSocketSubPrivateInfo(CMD_GR_Private_Info* info) { (void)info; }
-    virtual void OnSocketSubPrivateCreateSuceess(CMD_GR_Create_Private_Sucess* record) { (void)record; }
+    virtual void OnSocketSubPrivateCreateSuceess(CMD_GR_Create_Private_Sucess* record) {
+        (void)record;
+    }
     virtual void OnSocketSubPrivateRoomInfo(CMD_GF_Private_Room_Info* info) { (void)info; }
     virtual void OnSocketSubPrivateEnd(CMD_GF_Private_End_Info* info) { (void)info; }
     virtual void OnSocketSubPrivateDismissInfo(CMD_GF_Private_Dismiss_Info* info) { (void)info; }

@@ -68,8 +68,9 @@ GameServerItem* ServerList::insertOrUpdate(const tagGameServer& server) {
 }
 
 void ServerList::remove(uint16_t serverId) {
-    auto found = std::find_if(m_servers.begin(), m_servers.end(),
-                              [serverId](const auto& item) { return item->GetServerID() == serverId; });
+    auto found = std::find_if(m_servers.begin(), m_servers.end(), [serverId](const auto& item) {
+        return item->GetServerID() == serverId;
+    });
     if (found == m_servers.end()) {
         return;
     }

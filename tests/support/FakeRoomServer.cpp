@@ -11,7 +11,12 @@ using framework::ByteWriter;
 
 std::vector<uint8_t> FakeRoomServer::userRecord(const FakeRoomUser& user) {
     ByteWriter body;
-    body.u32(user.userId).u32(user.gameId).u8(user.gender).u16(user.faceId).u16(user.table).u16(user.chair);
+    body.u32(user.userId)
+        .u32(user.gameId)
+        .u8(user.gender)
+        .u16(user.faceId)
+        .u16(user.table)
+        .u16(user.chair);
     body.u8(user.status).i64(user.score);
     body.fixedText(utility::utf8ToGb2312(user.nickname), 32);
     body.fixedText(utility::utf8ToGb2312(user.underWrite), 32);
@@ -20,7 +25,8 @@ std::vector<uint8_t> FakeRoomServer::userRecord(const FakeRoomUser& user) {
     return body.take();
 }
 
-std::vector<uint8_t> FakeRoomServer::userStatus(uint32_t userId, uint16_t table, uint16_t chair, uint8_t status) {
+std::vector<uint8_t> FakeRoomServer::userStatus(uint32_t userId, uint16_t table, uint16_t chair,
+                                                uint8_t status) {
     ByteWriter body;
     body.u32(userId).u16(table).u16(chair).u8(status);
     return body.take();
@@ -44,7 +50,8 @@ std::vector<uint8_t> FakeRoomServer::systemMessage(uint16_t type, const std::str
     return body.take();
 }
 
-std::vector<uint8_t> FakeRoomServer::voiceMessage(uint16_t chair, const std::vector<uint8_t>& file) {
+std::vector<uint8_t> FakeRoomServer::voiceMessage(uint16_t chair,
+                                                  const std::vector<uint8_t>& file) {
     ByteWriter body;
     body.u16(chair).u32(static_cast<uint32_t>(file.size())).bytes(file);
     return body.take();
@@ -57,41 +64,45 @@ std::vector<uint8_t> FakeRoomServer::configServer(uint16_t serverType) {
 }
 
 void FakeRoomServer::acceptLogon(const std::vector<FakeRoomUser>& users, uint16_t serverType) {
-    on(room::kMainLogon, room::kSubLogonUserID, [users, serverType](PeerSession& session, const ReceivedFrame&) {
-        ByteWriter success;
-        success.u32(0x11111111).u32(0x22222222);
-        session.send(room::kMainLogon, room::kSubLogonSuccess, success.take());
-        session.send(room::kMainConfig, room::kSubConfigColumn);
-        session.send(room::kMainConfig, room::kSubConfigServer, configServer(serverType));
-        session.send(room::kMainConfig, room::kSubConfigProperty);
-        session.send(room::kMainConfig, room::kSubConfigUserRight);
-        session.send(room::kMainConfig, room::kSubConfigFinish);
-        for (const FakeRoomUser& user : users) {
-            session.send(room::kMainUser, room::kSubUserEnter, userRecord(user));
-        }
-        session.send(room::kMainLogon, room::kSubLogonFinish);
-    });
+    on(room::kMainLogon, room::kSubLogonUserID,
+       [users, serverType](PeerSession& session, const ReceivedFrame&) {
+           ByteWriter success;
+           success.u32(0x11111111).u32(0x22222222);
+           session.send(room::kMainLogon, room::kSubLogonSuccess, success.take());
+           session.send(room::kMainConfig, room::kSubConfigColumn);
+           session.send(room::kMainConfig, room::kSubConfigServer, configServer(serverType));
+           session.send(room::kMainConfig, room::kSubConfigProperty);
+           session.send(room::kMainConfig, room::kSubConfigUserRight);
+           session.send(room::kMainConfig, room::kSubConfigFinish);
+           for (const FakeRoomUser& user : users) {
+               session.send(room::kMainUser, room::kSubUserEnter, userRecord(user));
+           }
+           session.send(room::kMainLogon, room::kSubLogonFinish);
+       });
 }
 
 void FakeRoomServer::refuseLogon(int32_t code, const std::string& text) {
-    on(room::kMainLogon, room::kSubLogonUserID, [code, text](PeerSession& session, const ReceivedFrame&) {
-        ByteWriter body;
-        body.i32(code).cText(utility::utf8ToGb2312(text));
-        session.send(room::kMainLogon, room::kSubLogonFailure, body.take());
-    });
+    on(room::kMainLogon, room::kSubLogonUserID,
+       [code, text](PeerSession& session, const ReceivedFrame&) {
+           ByteWriter body;
+           body.i32(code).cText(utility::utf8ToGb2312(text));
+           session.send(room::kMainLogon, room::kSubLogonFailure, body.take());
+       });
 }
 
 void FakeRoomServer::seatOnQuickSitDown(uint32_t userId, uint16_t table, uint16_t chair) {
-    on(room::kMainUser, room::kSubQuickSitDown, [userId, table, chair](PeerSession& session, const ReceivedFrame&) {
-        session.send(room::kMainUser, room::kSubUserStatus, userStatus(userId, table, chair, 2));
-    });
+    on(room::kMainUser, room::kSubQuickSitDown,
+       [userId, table, chair](PeerSession& session, const ReceivedFrame&) {
+           session.send(room::kMainUser, room::kSubUserStatus, userStatus(userId, table, chair, 2));
+       });
 }
 
 void FakeRoomServer::answerGameOption(uint8_t gameStatus, const std::vector<uint8_t>& scene) {
-    on(room::kMainFrame, room::kSubGameOption, [gameStatus, scene](PeerSession& session, const ReceivedFrame&) {
-        session.send(room::kMainFrame, room::kSubGameStatus, {gameStatus, 0});
-        session.send(room::kMainFrame, room::kSubGameScene, scene);
-    });
+    on(room::kMainFrame, room::kSubGameOption,
+       [gameStatus, scene](PeerSession& session, const ReceivedFrame&) {
+           session.send(room::kMainFrame, room::kSubGameStatus, {gameStatus, 0});
+           session.send(room::kMainFrame, room::kSubGameScene, scene);
+       });
 }
 
 void FakeRoomServer::sendToClient(uint16_t main, uint16_t sub, const std::vector<uint8_t>& body) {

@@ -39,7 +39,8 @@ public:
     void answerGameOption(uint8_t gameStatus, const std::vector<uint8_t>& scene);
 
     static std::vector<uint8_t> userRecord(const FakeRoomUser& user);
-    static std::vector<uint8_t> userStatus(uint32_t userId, uint16_t table, uint16_t chair, uint8_t status);
+    static std::vector<uint8_t> userStatus(uint32_t userId, uint16_t table, uint16_t chair,
+                                           uint8_t status);
     static std::vector<uint8_t> userScore(uint32_t userId, int64_t score);
     static std::vector<uint8_t> userLeave(uint32_t userId);
     static std::vector<uint8_t> systemMessage(uint16_t type, const std::string& utf8);

@@ -29,7 +29,9 @@ PeerSession::PeerSession(LoopbackServer& server, int id, int descriptor)
     ::setsockopt(descriptor_, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof(noDelay));
 }
 
-PeerSession::~PeerSession() { drop(); }
+PeerSession::~PeerSession() {
+    drop();
+}
 
 void PeerSession::send(uint16_t main, uint16_t sub, const std::vector<uint8_t>& body) {
     sendRaw(framework::encodeFrame(main, sub, body.data(), body.size()));
@@ -91,7 +93,9 @@ void PeerSession::poll() {
     }
 }
 
-LoopbackServer::~LoopbackServer() { stop(); }
+LoopbackServer::~LoopbackServer() {
+    stop();
+}
 
 bool LoopbackServer::start(int backlog) {
     stop();
@@ -139,7 +143,8 @@ void LoopbackServer::acceptPending() {
         if (descriptor < 0) {
             return;
         }
-        sessions_.push_back(std::make_unique<PeerSession>(*this, static_cast<int>(sessions_.size()), descriptor));
+        sessions_.push_back(
+            std::make_unique<PeerSession>(*this, static_cast<int>(sessions_.size()), descriptor));
     }
 }
 

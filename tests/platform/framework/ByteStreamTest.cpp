@@ -1,6 +1,6 @@
-#include "platform/framework/ByteStream.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/framework/ByteStream.h"
 
 namespace {
 
@@ -10,14 +10,20 @@ using framework::ByteWriter;
 TEST(ByteStream, WriterLaysOutLittleEndianPackedFields) {
     ByteWriter writer;
     writer.u8(0x01).u16(0x0302).u32(0x07060504).i64(-2).fixedText("ab", 4);
-    const std::vector<uint8_t> expected = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0xFE, 0xFF, 0xFF,
-                                           0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 'a',  'b',  0,    0};
+    const std::vector<uint8_t> expected = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,
+                                           0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                           0xFF, 'a',  'b',  0,    0};
     EXPECT_EQ(writer.data(), expected);
 }
 
 TEST(ByteStream, ReaderReadsWhatTheWriterWrote) {
     ByteWriter writer;
-    writer.u16(0xBEEF).u32(0xDEADBEEF).i32(-7).u64(0x0102030405060708ULL).fixedText("hello", 8).cText("tail");
+    writer.u16(0xBEEF)
+        .u32(0xDEADBEEF)
+        .i32(-7)
+        .u64(0x0102030405060708ULL)
+        .fixedText("hello", 8)
+        .cText("tail");
     const auto bytes = writer.take();
     ByteReader reader(bytes.data(), bytes.size());
     EXPECT_EQ(reader.u16(), 0xBEEF);

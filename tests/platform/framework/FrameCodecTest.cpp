@@ -1,8 +1,8 @@
-#include "platform/framework/FrameCodec.h"
-
 #include <gtest/gtest.h>
 
 #include <numeric>
+
+#include "platform/framework/FrameCodec.h"
 
 namespace {
 
@@ -67,8 +67,14 @@ TEST(FrameCodec, SeveralFramesInOneReadComeOutInOrder) {
 TEST(FrameCodec, LengthOverTheBoundBreaksTheStreamForGood) {
     FrameDecoder decoder;
     const uint32_t over = framework::kMaxFrameBody + 1;
-    const uint8_t header[] = {static_cast<uint8_t>(over), static_cast<uint8_t>(over >> 8),
-                              static_cast<uint8_t>(over >> 16), static_cast<uint8_t>(over >> 24), 1, 0, 1, 0};
+    const uint8_t header[] = {static_cast<uint8_t>(over),
+                              static_cast<uint8_t>(over >> 8),
+                              static_cast<uint8_t>(over >> 16),
+                              static_cast<uint8_t>(over >> 24),
+                              1,
+                              0,
+                              1,
+                              0};
     decoder.feed(header, sizeof(header));  // refused on the header alone, before any body
     Frame frame;
     EXPECT_EQ(decoder.next(frame), FrameDecoder::Result::Error);

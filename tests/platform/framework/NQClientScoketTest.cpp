@@ -1,7 +1,5 @@
-#include "platform/framework/NQClientScoket.h"
-
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -9,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "platform/framework/NQClientScoket.h"
 #include "support/LoopbackServer.h"
 
 namespace {
@@ -22,7 +21,8 @@ bool nonBlockingWithoutNagle(int descriptor) {
 
 std::size_t openDescriptors() {
     std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator("/proc/self/fd")) {
         ++count;
     }
     return count;

@@ -1,5 +1,3 @@
-#include "platform/framework/NetworkDelegate.h"
-
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -11,6 +9,7 @@
 #include <string>
 
 #include "platform/framework/NetProtocol.h"
+#include "platform/framework/NetworkDelegate.h"
 #include "support/EngineHarness.h"
 #include "support/LoopbackServer.h"
 #include "support/NetLoop.h"
@@ -64,7 +63,8 @@ protected:
 
     void link() {
         ASSERT_TRUE(connection.connect("127.0.0.1", peer.port()));
-        ASSERT_TRUE(loop.runUntil([&] { return listener.has("link") && peer.lastSession() != nullptr; }));
+        ASSERT_TRUE(
+            loop.runUntil([&] { return listener.has("link") && peer.lastSession() != nullptr; }));
     }
 
     testing_support::EngineHarness engine;
@@ -110,12 +110,14 @@ TEST_F(NetworkDelegateTest, PartialWriteIsResumedOnLaterFramesInOrder) {
     // A small send buffer makes the socket take only part of the burst; the peer keeps
     // reading, so the rest leaves frame by frame as the buffer drains.
     const int small = 4096;
-    ASSERT_EQ(::setsockopt(connection.descriptor(), SOL_SOCKET, SO_SNDBUF, &small, sizeof(small)), 0);
+    ASSERT_EQ(::setsockopt(connection.descriptor(), SOL_SOCKET, SO_SNDBUF, &small, sizeof(small)),
+              0);
     for (uint16_t sub = 1; sub <= 8; ++sub) {
         const auto payload = pattern(60000, static_cast<uint8_t>(sub));
         ASSERT_TRUE(connection.send(200, sub, payload.data(), payload.size()));
     }
-    EXPECT_GT(connection.queuedBytes(), 0u) << "the socket took everything; nothing was left to resume";
+    EXPECT_GT(connection.queuedBytes(), 0u)
+        << "the socket took everything; nothing was left to resume";
     ASSERT_TRUE(loop.runUntil([&] { return peer.countOf(200, 8) == 1; }));
     EXPECT_EQ(connection.queuedBytes(), 0u);
     for (uint16_t sub = 1; sub <= 8; ++sub) {
@@ -130,8 +132,14 @@ TEST_F(NetworkDelegateTest, OverlongLengthClosesWithErrorAndReadsNothingBehindIt
     link();
     const uint32_t over = framework::kMaxFrameBody + 1;
     std::vector<uint8_t> stream = framework::encodeFrame(1, 100, nullptr, 0);
-    const std::vector<uint8_t> bad = {static_cast<uint8_t>(over), static_cast<uint8_t>(over >> 8),
-                                      static_cast<uint8_t>(over >> 16), 0, 1, 0, 101, 0};
+    const std::vector<uint8_t> bad = {static_cast<uint8_t>(over),
+                                      static_cast<uint8_t>(over >> 8),
+                                      static_cast<uint8_t>(over >> 16),
+                                      0,
+                                      1,
+                                      0,
+                                      101,
+                                      0};
     const auto after = framework::encodeFrame(1, 102, nullptr, 0);
     stream.insert(stream.end(), bad.begin(), bad.end());
     stream.insert(stream.end(), after.begin(), after.end());
@@ -191,7 +199,8 @@ TEST_F(NetworkDelegateTest, OwnCloseReportsNothingAndAllowsANewConnect) {
     EXPECT_EQ(listener.events, std::vector<std::string>{"link"});
     EXPECT_EQ(peer.openSessions(), 0u);
     ASSERT_TRUE(connection.connect("127.0.0.1", peer.port()));
-    EXPECT_FALSE(connection.connect("127.0.0.1", peer.port())) << "a second connect while connecting";
+    EXPECT_FALSE(connection.connect("127.0.0.1", peer.port()))
+        << "a second connect while connecting";
     ASSERT_TRUE(loop.runUntil([&] { return listener.events.size() == 2; }));
     EXPECT_EQ(listener.events.back(), "link");
 }

@@ -28,9 +28,12 @@ public:
         send(3, 302, "\x01\x00\x00\x00", 4);
     }
     void onEventTCPSocketShut() override { events.push_back("shut"); }
-    void onEventTCPSocketError(int code) override { events.push_back("error " + std::to_string(code)); }
+    void onEventTCPSocketError(int code) override {
+        events.push_back("error " + std::to_string(code));
+    }
     bool onEventTCPSocketRead(int main, int sub, void*, int size) override {
-        events.push_back("read " + std::to_string(main) + "/" + std::to_string(sub) + " " + std::to_string(size));
+        events.push_back("read " + std::to_string(main) + "/" + std::to_string(sub) + " " +
+                         std::to_string(size));
         if (closeAfterReply) {
             stop();
         }
@@ -46,7 +49,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(plaza.start());
         loop.add(plaza);
-        plaza.on(3, 302, [](PeerSession& session, const ReceivedFrame&) { session.send(3, 301, {7, 7}); });
+        plaza.on(3, 302, [](PeerSession& session, const ReceivedFrame&) {
+            session.send(3, 301, {7, 7});
+        });
     }
 
     testing_support::EngineHarness engine;
@@ -79,7 +84,8 @@ TEST_F(PlazaChannelTest, RefusedReplyClosesTheConnectionAndAClosedMissionReconne
     EXPECT_FALSE(mission.isAlive());
     ASSERT_TRUE(loop.runUntil([&] { return plaza.openSessions() == 0; }));
     mission.start();
-    ASSERT_TRUE(loop.runUntil([&] { return plaza.sessionCount() == 2 && plaza.countOf(3, 302) == 2; }));
+    ASSERT_TRUE(
+        loop.runUntil([&] { return plaza.sessionCount() == 2 && plaza.countOf(3, 302) == 2; }));
 }
 
 TEST_F(PlazaChannelTest, MissionThatClosesAfterItsReplyHearsNoShut) {
@@ -118,10 +124,16 @@ TEST_F(PlazaChannelTest, DestroyingAMissionEndsItsConnection) {
 TEST_F(PlazaChannelTest, CallMissionRunsQueuedRequestsInOrderOnceLinkedAndDispatchesBySub) {
     framework::CallMission mission("TestCallMission", "127.0.0.1", plaza.port());
     std::vector<std::string> replies;
-    mission.addNetCall(550, [&](void*, int size) { replies.push_back("first 550 " + std::to_string(size)); }, "first");
-    mission.addNetCall(550, [&](void*, int) { replies.push_back("second 550"); }, "second");
-    mission.addNetCall(551, [&](void*, int) { replies.push_back("551"); }, "other");
-    plaza.on(3, 550, [](PeerSession& session, const ReceivedFrame& frame) { session.send(7, 550, frame.body); });
+    mission.addNetCall(
+        550, [&](void*, int size) { replies.push_back("first 550 " + std::to_string(size)); },
+        "first");
+    mission.addNetCall(
+        550, [&](void*, int) { replies.push_back("second 550"); }, "second");
+    mission.addNetCall(
+        551, [&](void*, int) { replies.push_back("551"); }, "other");
+    plaza.on(3, 550, [](PeerSession& session, const ReceivedFrame& frame) {
+        session.send(7, 550, frame.body);
+    });
     plaza.on(3, 551, [](PeerSession& session, const ReceivedFrame&) { session.send(3, 551, {}); });
     mission.addLinkCall([&] { mission.send(3, 550, "\x01\x02", 2); });
     mission.addLinkCall([&] { mission.send(3, 551); });

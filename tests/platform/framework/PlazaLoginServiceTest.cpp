@@ -1,5 +1,3 @@
-#include "platform/framework/PlazaLoginService.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +7,7 @@
 #include "platform/framework/GlobalUserInfo.h"
 #include "platform/framework/LoadingOverlay.h"
 #include "platform/framework/NetProtocol.h"
+#include "platform/framework/PlazaLoginService.h"
 #include "platform/framework/ServerList.h"
 #include "support/EngineHarness.h"
 #include "support/FakePlazaServer.h"
@@ -43,7 +42,8 @@ public:
         start();
     }
     void onEventTCPSocketLink() override {
-        const std::vector<uint8_t> record(m_iSub == framework::plaza::kSubLogonAccounts ? 106 : 238, 0);
+        const std::vector<uint8_t> record(m_iSub == framework::plaza::kSubLogonAccounts ? 106 : 238,
+                                          0);
         send(framework::plaza::kMainLogon, m_iSub, record.data(), static_cast<int>(record.size()));
     }
     void onEventTCPSocketShut() override {
@@ -55,7 +55,9 @@ private:
     int m_iSub = 0;
 };
 
-class RecordingSink : public IGPLoginMissionSink, public GlobalUserInfoSink, public IServerListDataSink {
+class RecordingSink : public IGPLoginMissionSink,
+                      public GlobalUserInfoSink,
+                      public IServerListDataSink {
 public:
     void onGPLoginSuccess() override { note("login success"); }
     void onGPLoginComplete() override { note("login complete"); }
@@ -65,7 +67,9 @@ public:
     void onGPError(int code) override { note("error " + std::to_string(code)); }
     void upPlayerInfo() override { note("user info changed"); }
     void LoginSucess() override { note("user logged in"); }
-    void OnGameItemInsert(GameServerItem* item) override { note("server " + std::to_string(item->GetServerID())); }
+    void OnGameItemInsert(GameServerItem* item) override {
+        note("server " + std::to_string(item->GetServerID()));
+    }
     void OnGameItemFinish() override { note("list finished"); }
 };
 
@@ -100,14 +104,18 @@ TEST_F(PlazaLoginServiceTest, FullLogonFillsTheUserAndServerListThenCloses) {
     account.accounts = "oWx-openid";
     account.nickname = "张三";
     account.headHttp = "http://img.example/head/0";
-    plaza.acceptLogon(account, {FakePlazaServer::server(2, 407, 9001, 8), FakePlazaServer::server(5, 407, 9002)});
+    plaza.acceptLogon(
+        account, {FakePlazaServer::server(2, 407, 9001, 8), FakePlazaServer::server(5, 407, 9002)});
     mission.loginAccount();
-    ASSERT_TRUE(loop.runUntil([&] { return !events.empty() && events.back() == "user logged in"; }));
+    ASSERT_TRUE(
+        loop.runUntil([&] { return !events.empty() && events.back() == "user logged in"; }));
 
-    const std::vector<std::string> expected = {"user info changed", "login success", "server 2", "server 5",
-                                               "list finished", "login complete", "user logged in"};
+    const std::vector<std::string> expected = {
+        "user info changed", "login success",  "server 2",      "server 5",
+        "list finished",     "login complete", "user logged in"};
     EXPECT_EQ(events, expected) << "no shut: the service closed the connection itself";
-    const auto logons = plaza.receivedOf(framework::plaza::kMainLogon, framework::plaza::kSubLogonAccounts);
+    const auto logons =
+        plaza.receivedOf(framework::plaza::kMainLogon, framework::plaza::kSubLogonAccounts);
     ASSERT_EQ(logons.size(), 1u);
     EXPECT_EQ(logons[0].body.size(), 106u);
 
@@ -131,7 +139,8 @@ TEST_F(PlazaLoginServiceTest, FullLogonFillsTheUserAndServerListThenCloses) {
     EXPECT_FALSE(mission.isAlive());
 }
 
-TEST_F(PlazaLoginServiceTest, RefusedLogonReportsCodeAndUtf8TextAndARegistrationFollowsOnTheSameConnection) {
+TEST_F(PlazaLoginServiceTest,
+       RefusedLogonReportsCodeAndUtf8TextAndARegistrationFollowsOnTheSameConnection) {
     plaza.refuseLogon(3, "账号不存在");
     plaza.acceptLogon(FakeAccount{}, {});
     mission.loginAccount();
@@ -140,10 +149,13 @@ TEST_F(PlazaLoginServiceTest, RefusedLogonReportsCodeAndUtf8TextAndARegistration
     EXPECT_TRUE(mission.isAlive()) << "a refusal leaves the connection for the registration";
     events.clear();
     mission.registerAccount();
-    ASSERT_TRUE(loop.runUntil([&] { return !events.empty() && events.back() == "user logged in"; }));
+    ASSERT_TRUE(
+        loop.runUntil([&] { return !events.empty() && events.back() == "user logged in"; }));
     EXPECT_EQ(plaza.sessionCount(), 1u);
-    EXPECT_EQ(plaza.receivedOf(framework::plaza::kMainLogon, framework::plaza::kSubRegisterAccounts)[0].body.size(),
-              238u);
+    EXPECT_EQ(
+        plaza.receivedOf(framework::plaza::kMainLogon, framework::plaza::kSubRegisterAccounts)[0]
+            .body.size(),
+        238u);
 }
 
 TEST_F(PlazaLoginServiceTest, MalformedRepliesAreRefusedAndNothingIsFilled) {

@@ -39,7 +39,9 @@ public:
 
 class InGameReceiver : public ICGUserInGameServerInfoSink {
 public:
-    void onUserInGameServerID(CMD_GP_InGameSeverID* info) override { answers.push_back(info->dwServerID); }
+    void onUserInGameServerID(CMD_GP_InGameSeverID* info) override {
+        answers.push_back(info->dwServerID);
+    }
     void onUserInGameServerError(int code) override { errors.push_back(code); }
     std::vector<uint32_t> answers;
     std::vector<int> errors;
@@ -67,14 +69,17 @@ TEST_F(PlazaQueriesTest, NoticesByKeyAndTheSystemNoticeAreAnsweredInOrderThenThe
     notices.requestSystemNotice();
     notices.requestNotice("NoSuchKey");
     ASSERT_TRUE(loop.runUntil([&] { return receiver.results.size() == 3; }));
-    const std::vector<NoticeResult> expected = {
-        {"DownloadHttp", 0, "http://download.example/app"}, {"", 0, "系统公告"}, {"NoSuchKey", 1, ""}};
+    const std::vector<NoticeResult> expected = {{"DownloadHttp", 0, "http://download.example/app"},
+                                                {"", 0, "系统公告"},
+                                                {"NoSuchKey", 1, ""}};
     EXPECT_EQ(receiver.results, expected);
-    const auto keyed = plaza.receivedOf(framework::plaza::kMainUserService, framework::plaza::kSubNoticeByKey);
+    const auto keyed =
+        plaza.receivedOf(framework::plaza::kMainUserService, framework::plaza::kSubNoticeByKey);
     ASSERT_EQ(keyed.size(), 2u);
     EXPECT_EQ(keyed[0].body.size(), 32u);
     EXPECT_EQ(plaza.sessionCount(), 1u);
-    ASSERT_TRUE(loop.runUntil([&] { return plaza.openSessions() == 0; }, 10)) << "closed with nothing waiting";
+    ASSERT_TRUE(loop.runUntil([&] { return plaza.openSessions() == 0; }, 10))
+        << "closed with nothing waiting";
 }
 
 TEST_F(PlazaQueriesTest, ANoticeAskedFromInsideAResultIsAnsweredToo) {
@@ -100,7 +105,8 @@ TEST_F(PlazaQueriesTest, EveryWaitingNoticeFailsWhenTheConnectionGoes) {
     notices.setMissionSink(&receiver);
     notices.requestNotice("Notice");
     notices.requestSystemNotice();
-    ASSERT_TRUE(loop.runUntil([&] { return plaza.countOf(3, framework::plaza::kSubSystemNotice) == 1; }));
+    ASSERT_TRUE(
+        loop.runUntil([&] { return plaza.countOf(3, framework::plaza::kSubSystemNotice) == 1; }));
     plaza.dropAll();
     ASSERT_TRUE(loop.runUntil([&] { return receiver.results.size() == 2; }));
     EXPECT_EQ(receiver.results, (std::vector<NoticeResult>{{"Notice", -1, ""}, {"", -1, ""}}));
@@ -120,7 +126,8 @@ TEST_F(PlazaQueriesTest, InGameQueryAnswersTheServerIdOrZeroAndCloses) {
     query.query(4242);
     ASSERT_TRUE(loop.runUntil([&] { return receiver.answers.size() == 1; }));
     EXPECT_EQ(receiver.answers[0], 65538u) << "the full 32-bit id";
-    const auto asked = plaza.receivedOf(framework::plaza::kMainUserService, framework::plaza::kSubInGameServer);
+    const auto asked =
+        plaza.receivedOf(framework::plaza::kMainUserService, framework::plaza::kSubInGameServer);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].body, (std::vector<uint8_t>{0x92, 0x10, 0, 0}));
     query.query(99);
@@ -133,14 +140,15 @@ TEST_F(PlazaQueriesTest, InGameQueryAnswersTheServerIdOrZeroAndCloses) {
 TEST_F(PlazaQueriesTest, InGameAnswerOfAnotherSizeIsDroppedAndTheQueryKeepsWaiting) {
     plaza.on(framework::plaza::kMainUserService, framework::plaza::kSubInGameServer,
              [](PeerSession& session, const ReceivedFrame&) {
-                 session.send(framework::plaza::kMainUserService, framework::plaza::kSubInGameServer,
-                              {1, 0, 0, 0, 2, 0, 0});
+                 session.send(framework::plaza::kMainUserService,
+                              framework::plaza::kSubInGameServer, {1, 0, 0, 0, 2, 0, 0});
              });
     InGameReceiver receiver;
     framework::InGameServerQuery query("127.0.0.1", plaza.port());
     query.setMissionSink(&receiver);
     query.query(1);
-    ASSERT_TRUE(loop.runUntil([&] { return plaza.countOf(3, framework::plaza::kSubInGameServer) == 1; }));
+    ASSERT_TRUE(
+        loop.runUntil([&] { return plaza.countOf(3, framework::plaza::kSubInGameServer) == 1; }));
     loop.run(5);
     EXPECT_TRUE(receiver.answers.empty());
     EXPECT_TRUE(query.isWaiting());

@@ -1,5 +1,3 @@
-#include "platform/framework/RoomServerConnection.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -10,6 +8,7 @@
 #include "platform/framework/GameDescription.h"
 #include "platform/framework/GlobalUserInfo.h"
 #include "platform/framework/NetProtocol.h"
+#include "platform/framework/RoomServerConnection.h"
 #include "platform/framework/ServerList.h"
 #include "platform/framework/TextUtility.h"
 #include "support/EngineHarness.h"
@@ -27,20 +26,28 @@ using zktest::NetLoop;
 
 constexpr uint32_t kOwnId = 1001;
 
-std::string utf8(const char* wire) { return utility::gb2312ToUtf8(wire); }
+std::string utf8(const char* wire) {
+    return utility::gb2312ToUtf8(wire);
+}
 
 // What the room connection manager, the table and the private-room scene hear, in one list.
 struct Journal {
     std::vector<std::string> lines;
     void add(const std::string& line) { lines.push_back(line); }
-    bool has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+    bool has(const std::string& line) const {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
 };
 
 class Manager : public IServerItemSink, public IStringMessageSink {
 public:
     explicit Manager(Journal& journal) : journal_(journal) {}
-    void onGRRequestFailure(const char* text) override { journal_.add(std::string("request failure ") + text); }
-    void OnGRLogonSuccess(void*, int size) override { journal_.add("logon success " + std::to_string(size)); }
+    void onGRRequestFailure(const char* text) override {
+        journal_.add(std::string("request failure ") + text);
+    }
+    void OnGRLogonSuccess(void*, int size) override {
+        journal_.add("logon success " + std::to_string(size));
+    }
     void OnGRLogonFailure(long code, const char* text) override {
         journal_.add("logon failure " + std::to_string(code) + " " + text);
     }
@@ -50,10 +57,18 @@ public:
     void OnGRConfigProperty() override { journal_.add("config property"); }
     void OnGRConfigUserRight() override { journal_.add("config right"); }
     void OnGRConfigFinish() override { journal_.add("config finish"); }
-    void OnGRUserEnter(IClientUserItem* item) override { journal_.add("enter " + std::to_string(item->GetUserID())); }
-    void OnGRUserUpdate(IClientUserItem* item) override { journal_.add("update " + std::to_string(item->GetUserID())); }
-    void OnGRUserDelete(IClientUserItem* item) override { journal_.add("delete " + std::to_string(item->GetUserID())); }
-    void OnGFServerClose(const char* text) override { journal_.add(std::string("server close [") + text + "]"); }
+    void OnGRUserEnter(IClientUserItem* item) override {
+        journal_.add("enter " + std::to_string(item->GetUserID()));
+    }
+    void OnGRUserUpdate(IClientUserItem* item) override {
+        journal_.add("update " + std::to_string(item->GetUserID()));
+    }
+    void OnGRUserDelete(IClientUserItem* item) override {
+        journal_.add("delete " + std::to_string(item->GetUserID()));
+    }
+    void OnGFServerClose(const char* text) override {
+        journal_.add(std::string("server close [") + text + "]");
+    }
     bool StartGame() override {
         journal_.add("start game");
         if (onStartGame) {
@@ -62,12 +77,20 @@ public:
         return true;
     }
     void HeartTick() override { ++heartbeats; }
-    void onEventTCPSocketError(int code) override { journal_.add("socket error " + std::to_string(code)); }
+    void onEventTCPSocketError(int code) override {
+        journal_.add("socket error " + std::to_string(code));
+    }
     void onEventTCPSocketShut() override { journal_.add("socket shut"); }
 
-    bool InsertNormalString(const char* text) override { return journal_.add("normal " + utf8(text)), true; }
-    bool InsertSystemString(const char* text) override { return journal_.add("system " + utf8(text)), true; }
-    bool InsertSystemStringScript(const char* key) override { return journal_.add(std::string("script ") + key), true; }
+    bool InsertNormalString(const char* text) override {
+        return journal_.add("normal " + utf8(text)), true;
+    }
+    bool InsertSystemString(const char* text) override {
+        return journal_.add("system " + utf8(text)), true;
+    }
+    bool InsertSystemStringScript(const char* key) override {
+        return journal_.add(std::string("script ") + key), true;
+    }
     bool InsertPromptString(const char* text, int type) override {
         return journal_.add("prompt " + utf8(text) + " " + std::to_string(type)), true;
     }
@@ -98,20 +121,32 @@ public:
         journal_.add("table game " + std::to_string(sub) + " " + std::to_string(size));
         return true;
     }
-    void OnEventUserEnter(IClientUserItem* item, bool) override { journal_.add("table enter " + std::to_string(item->GetUserID())); }
-    void OnEventUserLeave(IClientUserItem* item, bool) override { journal_.add("table leave " + std::to_string(item->GetUserID())); }
-    void OnEventUserScore(IClientUserItem* item, bool) override { journal_.add("table score " + std::to_string(item->GetUserID())); }
-    void OnEventUserStatus(IClientUserItem* item, bool) override { journal_.add("table status " + std::to_string(item->GetUserID())); }
+    void OnEventUserEnter(IClientUserItem* item, bool) override {
+        journal_.add("table enter " + std::to_string(item->GetUserID()));
+    }
+    void OnEventUserLeave(IClientUserItem* item, bool) override {
+        journal_.add("table leave " + std::to_string(item->GetUserID()));
+    }
+    void OnEventUserScore(IClientUserItem* item, bool) override {
+        journal_.add("table score " + std::to_string(item->GetUserID()));
+    }
+    void OnEventUserStatus(IClientUserItem* item, bool) override {
+        journal_.add("table status " + std::to_string(item->GetUserID()));
+    }
     void OnSocketSubPrivateRoomInfo(CMD_GF_Private_Room_Info* info) override {
         journal_.add("table room info " + std::to_string(info->dwRoomNumber));
     }
     void OnSocketSubPrivateEnd(CMD_GF_Private_End_Info* info) override {
-        journal_.add("table end " + std::to_string(info->kValues.size()) + "/" + std::to_string(info->kBytes.size()));
+        journal_.add("table end " + std::to_string(info->kValues.size()) + "/" +
+                     std::to_string(info->kBytes.size()));
     }
     void OnSocketSubPrivateDismissInfo(CMD_GF_Private_Dismiss_Info* info) override {
-        journal_.add("table dismiss " + std::to_string(info->dwAgreeCount) + " " + std::to_string(info->cbRunning));
+        journal_.add("table dismiss " + std::to_string(info->dwAgreeCount) + " " +
+                     std::to_string(info->cbRunning));
     }
-    void RevTalkFile(void*, int size) override { journal_.add("table voice " + std::to_string(size)); }
+    void RevTalkFile(void*, int size) override {
+        journal_.add("table voice " + std::to_string(size));
+    }
 
     std::vector<uint8_t> scene;
     std::function<void()> onClose;
@@ -124,20 +159,26 @@ class PrivateScene : public IServerPrivateSink {
 public:
     explicit PrivateScene(Journal& journal) : journal_(journal) {}
     void OnSocketSubPrivateInfo(CMD_GR_Private_Info* info) override {
-        journal_.add("private info " + std::to_string(info->cbData[0]) + " " + std::to_string(info->cbData[293]));
+        journal_.add("private info " + std::to_string(info->cbData[0]) + " " +
+                     std::to_string(info->cbData[293]));
     }
-    void OnSocketSubPrivateCreateSuceess(CMD_GR_Create_Private_Sucess*) override { journal_.add("private created"); }
+    void OnSocketSubPrivateCreateSuceess(CMD_GR_Create_Private_Sucess*) override {
+        journal_.add("private created");
+    }
     void OnSocketSubPrivateRoomInfo(CMD_GF_Private_Room_Info* info) override {
         journal_.add("private room info " + std::to_string(info->dwRoomNumber));
     }
     void OnSocketSubPrivateEnd(CMD_GF_Private_End_Info*) override { journal_.add("private end"); }
-    void OnSocketSubPrivateDismissInfo(CMD_GF_Private_Dismiss_Info*) override { journal_.add("private dismiss"); }
+    void OnSocketSubPrivateDismissInfo(CMD_GF_Private_Dismiss_Info*) override {
+        journal_.add("private dismiss");
+    }
 
 private:
     Journal& journal_;
 };
 
-FakeRoomUser user(uint32_t id, uint16_t table, uint16_t chair, uint8_t status, const std::string& nickname) {
+FakeRoomUser user(uint32_t id, uint16_t table, uint16_t chair, uint8_t status,
+                  const std::string& nickname) {
     FakeRoomUser u;
     u.userId = id;
     u.gameId = id + 50000;
@@ -157,11 +198,13 @@ protected:
         own->dwUserID = kOwnId;
         framework::setFixedText(own->szPassword, "0123456789abcdef0123456789abcdef");
         GameDescription::getInstance()->setGameDescription(407, 3, 0x06060003, "Game");
-        entry = ServerList::getInstance()->insertOrUpdate(zktest::FakePlazaServer::server(2, 407, server.port(), 8));
+        entry = ServerList::getInstance()->insertOrUpdate(
+            zktest::FakePlazaServer::server(2, 407, server.port(), 8));
         connection.SetServerItemSink(&manager);
         connection.SetStringMessageSink(&manager);
         connection.SetServerPrivateSink(&privateScene);
-        connection.SetGameCloseHook([this](int reason) { journal.add("game close hook " + std::to_string(reason)); });
+        connection.SetGameCloseHook(
+            [this](int reason) { journal.add("game close hook " + std::to_string(reason)); });
         manager.onStartGame = [this] {
             connection.SetClientKernelSink(&table);
             connection.SendGameReady();
@@ -170,7 +213,8 @@ protected:
 
     // A logon of the own user (free, not seated) with two players already at table 4.
     void logOn(uint8_t ownStatus = US_FREE) {
-        server.acceptLogon({user(kOwnId, ownStatus >= US_SIT ? 4 : 0xFFFF, ownStatus >= US_SIT ? 0 : 0xFFFF, ownStatus, "自己"),
+        server.acceptLogon({user(kOwnId, ownStatus >= US_SIT ? 4 : 0xFFFF,
+                                 ownStatus >= US_SIT ? 0 : 0xFFFF, ownStatus, "自己"),
                             user(1002, 4, 1, US_SIT, "张三"), user(1003, 4, 2, US_READY, "李四")});
         ASSERT_TRUE(connection.ConnectServer(entry, 0, 0));
         ASSERT_TRUE(loop.runUntil([&] { return connection.IsService(); }));
@@ -200,7 +244,8 @@ protected:
 };
 
 TEST_F(RoomServerConnectionTest, RoomLogonSendsTheGameVersionAndUsersEnterOwnFirst) {
-    server.acceptLogon({user(kOwnId, 0xFFFF, 0xFFFF, US_FREE, "自己"), user(1002, 4, 1, US_SIT, "张三")});
+    server.acceptLogon(
+        {user(kOwnId, 0xFFFF, 0xFFFF, US_FREE, "自己"), user(1002, 4, 1, US_SIT, "张三")});
     EXPECT_FALSE(connection.QuickSitDown()) << "not in service before the logon";
     ASSERT_TRUE(connection.ConnectServer(entry, 0, 0));
     EXPECT_FALSE(connection.ConnectServer(entry, 0, 0)) << "a connect is already on its way";
@@ -217,8 +262,8 @@ TEST_F(RoomServerConnectionTest, RoomLogonSendsTheGameVersionAndUsersEnterOwnFir
     EXPECT_EQ(logon.u16(), 407);
 
     const std::vector<std::string> expected = {"logon success 8", "config column", "config server",
-                                               "config property", "config right", "config finish",
-                                               "enter 1001", "enter 1002", "logon finish"};
+                                               "config property", "config right",  "config finish",
+                                               "enter 1001",      "enter 1002",    "logon finish"};
     EXPECT_EQ(journal.lines, expected);
     EXPECT_EQ(connection.GetServerConfig().wServerType, 0);
 
@@ -244,13 +289,15 @@ TEST_F(RoomServerConnectionTest, RefusedLogonReportsCodeAndText) {
     EXPECT_FALSE(connection.IsService());
 }
 
-TEST_F(RoomServerConnectionTest, QuickSitDownSeatsTheOwnUserStartsTheGameAndTheTableGetsSceneAndGameMessages) {
+TEST_F(RoomServerConnectionTest,
+       QuickSitDownSeatsTheOwnUserStartsTheGameAndTheTableGetsSceneAndGameMessages) {
     logOn();
     server.seatOnQuickSitDown(kOwnId, 4, 0);
     server.answerGameOption(101, {1, 2, 3, 4, 5, 6});
     ASSERT_TRUE(connection.QuickSitDown());
     ASSERT_TRUE(loop.runUntil([&] { return journal.has("table scene 101"); }));
-    EXPECT_EQ(journal.lines, (std::vector<std::string>{"update 1001", "start game", "table scene 101"}));
+    EXPECT_EQ(journal.lines,
+              (std::vector<std::string>{"update 1001", "start game", "table scene 101"}));
     EXPECT_EQ(table.scene, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
     const auto options = server.receivedOf(room::kMainFrame, room::kSubGameOption);
     ASSERT_EQ(options.size(), 1u);
@@ -258,14 +305,17 @@ TEST_F(RoomServerConnectionTest, QuickSitDownSeatsTheOwnUserStartsTheGameAndTheT
 
     journal.lines.clear();
     server.sendToClient(room::kMainGame, 100, std::vector<uint8_t>(28, 0));
-    server.sendToClient(room::kMainUser, room::kSubUserStatus, FakeRoomServer::userStatus(1002, 4, 1, US_READY));
+    server.sendToClient(room::kMainUser, room::kSubUserStatus,
+                        FakeRoomServer::userStatus(1002, 4, 1, US_READY));
     server.sendToClient(room::kMainUser, room::kSubUserScore, FakeRoomServer::userScore(1003, -40));
-    server.sendToClient(room::kMainUser, room::kSubUserEnter, FakeRoomServer::userRecord(user(1004, 7, 0, US_SIT, "王五")));
+    server.sendToClient(room::kMainUser, room::kSubUserEnter,
+                        FakeRoomServer::userRecord(user(1004, 7, 0, US_SIT, "王五")));
     server.sendToClient(room::kMainUser, room::kSubUserLeave, FakeRoomServer::userLeave(1004));
     loop.step();
-    const std::vector<std::string> expected = {"table game 100 28", "update 1002", "table status 1002",
-                                               "update 1003", "table score 1003", "enter 1004",
-                                               "table enter 1004", "delete 1004", "table leave 1004"};
+    const std::vector<std::string> expected = {
+        "table game 100 28", "update 1002",      "table status 1002",
+        "update 1003",       "table score 1003", "enter 1004",
+        "table enter 1004",  "delete 1004",      "table leave 1004"};
     EXPECT_EQ(journal.lines, expected);
     EXPECT_EQ(connection.SearchUserByUserID(1003)->GetUserScore(), -40);
     EXPECT_EQ(connection.SearchUserByUserID(1004), nullptr);
@@ -278,21 +328,24 @@ TEST_F(RoomServerConnectionTest, QuickSitDownSeatsTheOwnUserStartsTheGameAndTheT
 TEST_F(RoomServerConnectionTest, PrivateRoomMessagesGoToTheReceiverAndOnlySomeToTheTable) {
     logOn();
     framework::ByteWriter roomInfo;
-    roomInfo.u8(0).u8(1).u32(0x15).u8(0).u32(2).u32(123456).u32(kOwnId).u32(10).u32(5).u32(9).u32(9);  // 5 announced, 2 sent
+    roomInfo.u8(0).u8(1).u32(0x15).u8(0).u32(2).u32(123456).u32(kOwnId).u32(10).u32(5).u32(9).u32(
+        9);  // 5 announced, 2 sent
     framework::ByteWriter end;
     end.u32(2).i64(1).i64(2).u32(3).bytes("abc", 3);
     framework::ByteWriter dismiss;
     dismiss.u32(2).zeros(400).u32(0).zeros(400).u8(1);
     auto sendAll = [&] {
         server.sendToClient(room::kMainPrivate, room::kSubPrivateInfo, {7, 8});
-        server.sendToClient(room::kMainPrivate, room::kSubCreateSuccess, std::vector<uint8_t>(12, 0));
+        server.sendToClient(room::kMainPrivate, room::kSubCreateSuccess,
+                            std::vector<uint8_t>(12, 0));
         server.sendToClient(room::kMainPrivate, room::kSubPrivateRoomInfo, roomInfo.data());
         server.sendToClient(room::kMainPrivate, room::kSubPrivateDismiss, dismiss.data());
         server.sendToClient(room::kMainPrivate, room::kSubPrivateEnd, end.data());
         loop.step();
     };
     sendAll();
-    EXPECT_EQ(journal.lines, (std::vector<std::string>{"private info 7 0", "private created", "private room info 123456",
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"private info 7 0", "private created",
+                                                       "private room info 123456",
                                                        "private dismiss", "private end"}));
 
     // A table attached and the private-room receiver cleared, as the manager does.
@@ -300,13 +353,24 @@ TEST_F(RoomServerConnectionTest, PrivateRoomMessagesGoToTheReceiverAndOnlySomeTo
     connection.SetClientKernelSink(&table);
     connection.SetServerPrivateSink(nullptr);
     sendAll();
-    EXPECT_EQ(journal.lines, (std::vector<std::string>{"table room info 123456", "table dismiss 2 1", "table end 2/3"}));
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"table room info 123456",
+                                                       "table dismiss 2 1", "table end 2/3"}));
 }
 
 TEST_F(RoomServerConnectionTest, PrivateRoomInfoIsReadFieldByFieldAndBoundedByTheBody) {
     CMD_GF_Private_Room_Info info;
     framework::ByteWriter body;
-    body.u8(9).u8(1).u32(0x00000145).u8(0).u32(3).u32(654321).u32(77).u32(20).u32(1000).u32(5).u32(6);
+    body.u8(9)
+        .u8(1)
+        .u32(0x00000145)
+        .u8(0)
+        .u32(3)
+        .u32(654321)
+        .u32(77)
+        .u32(20)
+        .u32(1000)
+        .u32(5)
+        .u32(6);
     framework::readPrivateRoomInfo(body.data().data(), body.size(), info);
     EXPECT_EQ(info.cbRoomType, 1);
     EXPECT_EQ(info.dwPlayRule, 0x145u);
@@ -314,7 +378,8 @@ TEST_F(RoomServerConnectionTest, PrivateRoomInfoIsReadFieldByFieldAndBoundedByTh
     EXPECT_EQ(info.dwRoomNumber, 654321u);
     EXPECT_EQ(info.dwCreatorUserID, 77u);
     EXPECT_EQ(info.dwTotalCount, 20u);
-    EXPECT_EQ(info.kValues, (std::vector<uint32_t>{5, 6})) << "a count of 1000 is cut to what the body holds";
+    EXPECT_EQ(info.kValues, (std::vector<uint32_t>{5, 6}))
+        << "a count of 1000 is cut to what the body holds";
     framework::readPrivateRoomInfo(body.data().data(), 9, info);
     EXPECT_EQ(info.dwPlayedCount, 0u) << "a field the body does not reach stays 0";
     EXPECT_EQ(info.dwPlayRule, 0x145u);
@@ -345,7 +410,8 @@ TEST_F(RoomServerConnectionTest, PlatformMessagesOfTheWrongSizeCloseTheConnectio
         server.sendToClient(c.main, c.sub, std::vector<uint8_t>(c.size, 0));
         server.sendToClient(room::kMainPrivate, room::kSubPrivateInfo, {1});
         loop.step();
-        EXPECT_EQ(journal.lines, std::vector<std::string>{"socket error 1002"}) << c.main << "/" << c.sub << " " << c.size;
+        EXPECT_EQ(journal.lines, std::vector<std::string>{"socket error 1002"})
+            << c.main << "/" << c.sub << " " << c.size;
         EXPECT_EQ(connection.GetServiceStatus(), RoomServerConnection::Status::Closed);
         EXPECT_FALSE(connection.CloseConnect(0));
         ASSERT_TRUE(loop.runUntil([&] { return server.openSessions() == 0; }, 10));
@@ -356,8 +422,8 @@ TEST_F(RoomServerConnectionTest, CloseWithAReasonRunsTheGameCloseUnlessItIsTen) 
     seat();
     table.onClose = [this] { connection.CloseConnect(0); };  // the table's exit closes too
     EXPECT_TRUE(connection.CloseConnect(3));
-    const std::vector<std::string> expected = {"game close hook 3", "table close", "table clearInfo",
-                                               "server close []", "socket shut"};
+    const std::vector<std::string> expected = {"game close hook 3", "table close",
+                                               "table clearInfo", "server close []", "socket shut"};
     EXPECT_EQ(journal.lines, expected);
     EXPECT_EQ(connection.GetClientKernelSink(), nullptr);
     EXPECT_FALSE(connection.CloseConnect(0)) << "already closed";
@@ -381,7 +447,8 @@ TEST_F(RoomServerConnectionTest, PeerDropGivesAShutAndAGameCloseCanStillFollow) 
     EXPECT_FALSE(connection.CloseConnect(0));
     journal.lines.clear();
     connection.CloseGame(1);  // the manager's decision after a logon that found the game over
-    EXPECT_EQ(journal.lines, (std::vector<std::string>{"game close hook 1", "table close", "table clearInfo", "server close []"}));
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"game close hook 1", "table close",
+                                                       "table clearInfo", "server close []"}));
     connection.CloseGame(1);
     EXPECT_EQ(journal.lines.size(), 4u) << "no table, no game close";
 }
@@ -393,26 +460,32 @@ TEST_F(RoomServerConnectionTest, OwnUserStandingUpEndsTheGame) {
     const auto standUps = server.receivedOf(room::kMainUser, room::kSubStandUp);
     ASSERT_EQ(standUps.size(), 1u);
     EXPECT_EQ(standUps[0].body, (std::vector<uint8_t>{4, 0, 0, 0, 0}));
-    server.sendToClient(room::kMainUser, room::kSubUserStatus, FakeRoomServer::userStatus(kOwnId, 0xFFFF, 0xFFFF, US_FREE));
+    server.sendToClient(room::kMainUser, room::kSubUserStatus,
+                        FakeRoomServer::userStatus(kOwnId, 0xFFFF, 0xFFFF, US_FREE));
     loop.step();
-    const std::vector<std::string> expected = {"update 1001", "table status 1001", "game close hook 0", "table close",
-                                               "table clearInfo", "server close []", "socket shut"};
+    const std::vector<std::string> expected = {
+        "update 1001",     "table status 1001", "game close hook 0", "table close",
+        "table clearInfo", "server close []",   "socket shut"};
     EXPECT_EQ(journal.lines, expected);
 }
 
 TEST_F(RoomServerConnectionTest, ConnectFailuresShowTheirTextThroughTheStringSink) {
-    GameServerItem* noId = ServerList::getInstance()->insertOrUpdate(zktest::FakePlazaServer::server(0, 407, server.port()));
+    GameServerItem* noId = ServerList::getInstance()->insertOrUpdate(
+        zktest::FakePlazaServer::server(0, 407, server.port()));
     EXPECT_FALSE(connection.ConnectServer(noId, 0, 0));
-    GameServerItem* noAddress = ServerList::getInstance()->insertOrUpdate(zktest::FakePlazaServer::server(9, 407, 1, 0, ""));
+    GameServerItem* noAddress = ServerList::getInstance()->insertOrUpdate(
+        zktest::FakePlazaServer::server(9, 407, 1, 0, ""));
     EXPECT_FALSE(connection.ConnectServer(noAddress, 0, 0));
     EXPECT_FALSE(connection.ConnectServer(nullptr, 0, 0));
     EXPECT_EQ(journal.lines, (std::vector<std::string>{"system 房间ID等于0", "system 连接失败"}));
 
     journal.lines.clear();
     server.stop();
-    ASSERT_TRUE(connection.ConnectServer(entry, 0, 0)) << "a refusal on loopback arrives with the poll";
+    ASSERT_TRUE(connection.ConnectServer(entry, 0, 0))
+        << "a refusal on loopback arrives with the poll";
     ASSERT_TRUE(loop.runUntil([&] { return !journal.lines.empty(); }, 10));
-    EXPECT_EQ(journal.lines, std::vector<std::string>{"socket error " + std::to_string(ECONNREFUSED)});
+    EXPECT_EQ(journal.lines,
+              std::vector<std::string>{"socket error " + std::to_string(ECONNREFUSED)});
     EXPECT_FALSE(connection.CloseConnect(0));
 }
 
@@ -428,15 +501,23 @@ TEST_F(RoomServerConnectionTest, KeepAliveAnswersAreHeartbeatsUntilTheServerStop
 
 TEST_F(RoomServerConnectionTest, ServerTextsGoToTheStringSinkByType) {
     logOn();
-    server.sendToClient(room::kMainSystem, room::kSubSystemMessage, FakeRoomServer::systemMessage(1, "普通"));
-    server.sendToClient(room::kMainSystem, room::kSubSystemMessage, FakeRoomServer::systemMessage(2, "系统"));
-    server.sendToClient(room::kMainSystem, room::kSubSystemMessage, FakeRoomServer::systemMessage(3, "提示"));
-    server.sendToClient(room::kMainSystem, room::kSubSystemMessage, FakeRoomServer::systemMessage(4, "RoomFull"));
-    server.sendToClient(room::kMainSystem, room::kSubSystemMessage, FakeRoomServer::systemMessage(9, "dropped"));
-    server.sendToClient(room::kMainSystem, room::kSubServerClose, framework::ByteWriter().cText(utility::utf8ToGb2312("维护")).take());
-    server.sendToClient(room::kMainUser, room::kSubRequestFailure, zktest::FakePlazaServer::codeAndText(3, "失败"));
+    server.sendToClient(room::kMainSystem, room::kSubSystemMessage,
+                        FakeRoomServer::systemMessage(1, "普通"));
+    server.sendToClient(room::kMainSystem, room::kSubSystemMessage,
+                        FakeRoomServer::systemMessage(2, "系统"));
+    server.sendToClient(room::kMainSystem, room::kSubSystemMessage,
+                        FakeRoomServer::systemMessage(3, "提示"));
+    server.sendToClient(room::kMainSystem, room::kSubSystemMessage,
+                        FakeRoomServer::systemMessage(4, "RoomFull"));
+    server.sendToClient(room::kMainSystem, room::kSubSystemMessage,
+                        FakeRoomServer::systemMessage(9, "dropped"));
+    server.sendToClient(room::kMainSystem, room::kSubServerClose,
+                        framework::ByteWriter().cText(utility::utf8ToGb2312("维护")).take());
+    server.sendToClient(room::kMainUser, room::kSubRequestFailure,
+                        zktest::FakePlazaServer::codeAndText(3, "失败"));
     loop.step();
-    const std::vector<std::string> expected = {"normal 普通",  "system 系统",       "prompt 提示 3", "script RoomFull",
+    const std::vector<std::string> expected = {"normal 普通",         "system 系统",
+                                               "prompt 提示 3",       "script RoomFull",
                                                "server close [维护]", "request failure 失败"};
     EXPECT_EQ(journal.lines, expected);
 }
@@ -472,7 +553,8 @@ TEST(RoomUserItemLifetime, ARetainedItemOutlivesTheConnection) {
     loop.add(server);
     server.acceptLogon({user(kOwnId, 1, 0, US_SIT, "自己")});
     GlobalUserInfo::getInstance()->GetGlobalUserData()->dwUserID = kOwnId;
-    GameServerItem* entry = ServerList::getInstance()->insertOrUpdate(zktest::FakePlazaServer::server(2, 407, server.port()));
+    GameServerItem* entry = ServerList::getInstance()->insertOrUpdate(
+        zktest::FakePlazaServer::server(2, 407, server.port()));
     auto connection = std::make_unique<RoomServerConnection>();
     ASSERT_TRUE(connection->ConnectServer(entry, 0, 0));
     ASSERT_TRUE(loop.runUntil([&] { return connection->IsService(); }));

@@ -1,7 +1,6 @@
-#include "platform/framework/ServerList.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/framework/ServerList.h"
 #include "support/EngineHarness.h"
 #include "support/FakePlazaServer.h"
 
@@ -27,7 +26,7 @@ TEST_F(ServerListTest, ChoosesTheFirstServerOfTheKindInSortOrderThatIsNotFull) {
     list.insertOrUpdate(entry(7, 407, 3, 0, 100));
     list.insertOrUpdate(entry(4, 407, 1, 100, 100));  // full
     list.insertOrUpdate(entry(9, 406, 0, 0, 100));
-    list.insertOrUpdate(entry(6, 407, 3, 5, 100));   // same sort as 7, lower id
+    list.insertOrUpdate(entry(6, 407, 3, 5, 100));  // same sort as 7, lower id
     EXPECT_EQ(list.chooseServerForKind(407)->GetServerID(), 6);
     EXPECT_EQ(list.chooseServerForKind(406)->GetServerID(), 9);
     EXPECT_EQ(list.chooseServerForKind(405), nullptr);
@@ -53,9 +52,15 @@ TEST_F(ServerListTest, AnUpdateRewritesTheEntryInPlaceAndARemovedEntryStaysValid
 TEST_F(ServerListTest, TheOneReceiverHearsInsertsUpdatesDeletesAndTheFinish) {
     struct Receiver : IServerListDataSink {
         std::vector<std::string> heard;
-        void OnGameItemInsert(GameServerItem* item) override { heard.push_back("insert " + std::to_string(item->GetServerID())); }
-        void OnGameItemUpdate(GameServerItem* item) override { heard.push_back("update " + std::to_string(item->GetServerID())); }
-        void OnGameItemDelete(GameServerItem* item) override { heard.push_back("delete " + std::to_string(item->GetServerID())); }
+        void OnGameItemInsert(GameServerItem* item) override {
+            heard.push_back("insert " + std::to_string(item->GetServerID()));
+        }
+        void OnGameItemUpdate(GameServerItem* item) override {
+            heard.push_back("update " + std::to_string(item->GetServerID()));
+        }
+        void OnGameItemDelete(GameServerItem* item) override {
+            heard.push_back("delete " + std::to_string(item->GetServerID()));
+        }
         void OnGameItemFinish() override { heard.push_back("finish"); }
     } first, second;
     list.setSink(&first);
