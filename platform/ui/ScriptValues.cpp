@@ -6,9 +6,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 
 #include "platform/engine/Log.h"
-#include "platform/ui/AssetText.h"
+#include "platform/engine/ResourceFiles.h"
 
 namespace ui {
 namespace {
@@ -41,12 +42,12 @@ ScriptValues& ScriptValues::shared() {
 }
 
 bool ScriptValues::loadFile(const std::string& fileName) {
-    std::string xml;
-    if (!readAssetText(fileName, xml)) {
+    const std::optional<std::string> xml = engine::ResourceFiles::getInstance()->readText(fileName);
+    if (!xml) {
         ZK_LOGW("ScriptValues: cannot read %s", fileName.c_str());
         return false;
     }
-    return loadDocument(xml, fileName);
+    return loadDocument(*xml, fileName);
 }
 
 bool ScriptValues::loadDocument(std::string_view xml, std::string_view origin) {

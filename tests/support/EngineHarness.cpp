@@ -16,6 +16,8 @@
 #include "platform/framework/HeadImageDownloader.h"
 #include "platform/framework/LoadingOverlay.h"
 #include "platform/framework/TimerManager.h"
+#include "platform/ui/ScriptValues.h"
+#include "platform/ui/XmlLayout.h"
 #include "support/NetLoop.h"
 
 namespace testing_support {
@@ -67,6 +69,9 @@ void resetEngineState() {
     if (engine::AudioPlayer* audio = engine::AudioPlayer::pInstance()) {
         audio->reset();
     }
+    ui::ScriptValues::shared().clear();
+    ui::WidgetSkins::shared().clear();
+    delete ui::XmlWindowMetrics::pInstance();
 }
 
 engine::Node* findByPath(const engine::Node* from, const std::string& path) {

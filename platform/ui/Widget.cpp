@@ -1,0 +1,246 @@
+#include "platform/ui/Widget.h"
+
+#include "platform/engine/Director.h"
+#include "platform/engine/RefPtr.h"
+#include "platform/engine/TouchDispatcher.h"
+
+namespace ui {
+
+Widget::Widget() = default;
+
+Widget::~Widget() { unregisterTouchListener(); }
+
+Widget* Widget::create() { return engine::createObject<Widget>(); }
+
+bool Widget::init() {
+    if (!engine::Node::init()) {
+        return false;
+    }
+    setAnchorPoint({0.5f, 0.5f});
+    setCascadeColorEnabled(true);
+    setCascadeOpacityEnabled(true);
+    return true;
+}
+
+void Widget::describe(std::string& out) const {
+    engine::Node::describe(out);
+    if (!m_enabled) out += " disabled";
+    if (m_highlighted) out += " pressed";
+}
+
+void Widget::setEnabled(bool enabled) {
+    if (m_enabled == enabled) {
+        return;
+    }
+    m_enabled = enabled;
+    if (!enabled) {
+        setHighlighted(false);
+    }
+    onEnabledChanged();
+}
+
+void Widget::setTouchEnabled(bool enabled) {
+    if (m_touchEnabled == enabled) {
+        return;
+    }
+    m_touchEnabled = enabled;
+    if (enabled) {
+        registerTouchListener();
+    } else {
+        unregisterTouchListener();
+        setHighlighted(false);
+    }
+}
+
+void Widget::setSwallowTouches(bool swallow) {
+    m_swallowTouches = swallow;
+    if (m_touchListener != nullptr) {
+        m_touchListener->setSwallowTouches(swallow);
+    }
+}
+
+void Widget::registerTouchListener() {
+    if (m_touchListener != nullptr) {
+        return;
+    }
+    m_touchListener = engine::TouchListener::create();
+    m_touchListener->retain();
+    m_touchListener->setSwallowTouches(m_swallowTouches);
+    m_touchListener->onTouchBegan = [this](engine::Touch* touch, engine::TouchEvent*) {
+        engine::RefPtr<Widget> keep(this);
+        return onTouchBegan(touch);
+    };
+    m_touchListener->onTouchMoved = [this](engine::Touch* touch, engine::TouchEvent*) {
+        engine::RefPtr<Widget> keep(this);
+        onTouchMoved(touch);
+    };
+    m_touchListener->onTouchEnded = [this](engine::Touch* touch, engine::TouchEvent*) {
+        engine::RefPtr<Widget> keep(this);
+        onTouchEnded(touch);
+    };
+    m_touchListener->onTouchCancelled = [this](engine::Touch* touch, engine::TouchEvent*) {
+        engine::RefPtr<Widget> keep(this);
+        onTouchCancelled(touch);
+    };
+    engine::Director::getInstance()->getTouchDispatcher()->addListener(m_touchListener, this);
+}
+
+void Widget::unregisterTouchListener() {
+    if (m_touchListener == nullptr) {
+        return;
+    }
+    engine::Director::getInstance()->getTouchDispatcher()->removeListener(m_touchListener);
+    m_touchListener->release();
+    m_touchListener = nullptr;
+}
+
+void Widget::ignoreContentAdaptWithSize(bool ignore) {
+    m_ignoreContentAdapt = ignore;
+    adaptSizeToContent();
+}
+
+void Widget::setContentSize(engine::Size size) {
+    if (!m_settingAdaptSize) {
+        m_ignoreContentAdapt = false;
+    }
+    const bool changed = !(size == getContentSize());
+    engine::Node::setContentSize(size);
+    if (changed) {
+        onSizeChanged();
+    }
+}
+
+void Widget::adaptSizeToContent() {
+    if (!m_ignoreContentAdapt) {
+        return;
+    }
+    m_settingAdaptSize = true;
+    setContentSize(contentAdaptSize());
+    m_settingAdaptSize = false;
+}
+
+void Widget::setActionScripts(std::shared_ptr<const ActionScript> entry, std::shared_ptr<const ActionScript> exit) {
+    m_entryAction = std::move(entry);
+    m_exitAction = std::move(exit);
+}
+
+void Widget::describeLook(WidgetLook& look) const { look.clipsChildren = isClippingChildren(); }
+
+bool Widget::isPointInside(engine::Vec2 worldPoint) const {
+    if (!hitTest(worldPoint)) {
+        return false;
+    }
+    for (const engine::Node* up = getParent(); up != nullptr; up = up->getParent()) {
+        const auto* clipper = dynamic_cast<const Widget*>(up);
+        if (clipper == nullptr) {
+            continue;
+        }
+        if (clipper->isClippingChildren() && !clipper->hitTest(worldPoint)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Widget::onTouchBegan(engine::Touch* touch) {
+    if (!m_enabled || !m_touchEnabled || !isPointInside(touch->getLocation())) {
+        return false;
+    }
+    setHighlighted(true);
+    fireTouchEvent(TouchEventType::Began);
+    return true;
+}
+
+void Widget::onTouchMoved(engine::Touch* touch) {
+    setHighlighted(m_enabled && isPointInside(touch->getLocation()));
+    fireTouchEvent(TouchEventType::Moved);
+}
+
+void Widget::onTouchEnded(engine::Touch* touch) {
+    const bool inside = m_enabled && isPointInside(touch->getLocation());
+    setHighlighted(false);
+    if (!inside) {
+        fireTouchEvent(TouchEventType::Canceled);
+        return;
+    }
+    fireTouchEvent(TouchEventType::Ended);
+    onClicked();
+}
+
+void Widget::onTouchCancelled(engine::Touch*) {
+    setHighlighted(false);
+    fireTouchEvent(TouchEventType::Canceled);
+}
+
+void Widget::onClicked() {
+    if (m_clickCallback) {
+        // A copy: the callback may replace itself or remove this widget.
+        ClickCallback callback = m_clickCallback;
+        callback(this);
+    }
+}
+
+void Widget::setHighlighted(bool highlighted) {
+    if (m_highlighted == highlighted) {
+        return;
+    }
+    m_highlighted = highlighted;
+    onPressStateChanged();
+}
+
+void Widget::fireTouchEvent(TouchEventType type) {
+    if (m_touchCallback) {
+        TouchCallback callback = m_touchCallback;
+        callback(this, type);
+    }
+}
+
+Widget* Widget::createCloneInstance() const { return Widget::create(); }
+
+void Widget::copySpecialProperties(const Widget&) {}
+
+void Widget::copyClonedChildren(const Widget& source) {
+    for (const engine::Node* child : source.getChildren()) {
+        if (engine::Node* copy = cloneNode(child)) {
+            addChild(copy, child->getLocalZOrder());
+        }
+    }
+}
+
+Widget* Widget::clone() const {
+    Widget* copy = createCloneInstance();
+    if (copy == nullptr) {
+        return nullptr;
+    }
+    copyNodeProperties(*this, *copy);
+    copy->layoutInfo() = layoutInfo();
+    copy->m_data = m_data;
+    copy->m_entryAction = m_entryAction;
+    copy->m_exitAction = m_exitAction;
+    copy->m_swallowTouches = m_swallowTouches;
+    copy->setTouchEnabled(m_touchEnabled);
+    copy->setEnabled(m_enabled);
+    copy->copySpecialProperties(*this);
+    copy->m_ignoreContentAdapt = m_ignoreContentAdapt;
+    copy->copyClonedChildren(*this);
+    return copy;
+}
+
+void copyNodeProperties(const engine::Node& source, engine::Node& target) {
+    target.setName(source.getName());
+    target.setTag(source.getTag());
+    target.setAnchorPoint(source.getAnchorPoint());
+    target.setIgnoreAnchorPointForPosition(source.isIgnoreAnchorPointForPosition());
+    target.setContentSize(source.getContentSize());
+    target.setPosition(source.getPosition());
+    target.setScale(source.getScaleX(), source.getScaleY());
+    target.setRotation(source.getRotation());
+    target.setVisible(source.isVisible());
+    target.setLocalZOrder(source.getLocalZOrder());
+    target.setCascadeColorEnabled(source.isCascadeColorEnabled());
+    target.setCascadeOpacityEnabled(source.isCascadeOpacityEnabled());
+    target.setColor(source.getColor());
+    target.setOpacity(source.getOpacity());
+}
+
+}  // namespace ui
