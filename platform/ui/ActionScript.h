@@ -14,7 +14,19 @@ namespace ui {
 // A widget's entry or exit animation as an XML layout gives it: steps run one after another.
 struct ActionScript {
     struct Step {
-        enum class Kind { Show, Hide, Delay, MoveTo, MoveBy, Place, ScaleTo, SetScale, FadeTo, SetOpacity, RotateTo };
+        enum class Kind {
+            Show,
+            Hide,
+            Delay,
+            MoveTo,
+            MoveBy,
+            Place,
+            ScaleTo,
+            SetScale,
+            FadeTo,
+            SetOpacity,
+            RotateTo
+        };
         Kind kind = Kind::Delay;
         double seconds = 0.0;
         engine::Vec2 point;

@@ -5,10 +5,12 @@
 
 namespace ui {
 
-Button* Button::create() { return engine::createObject<Button>(); }
+Button* Button::create() {
+    return engine::createObject<Button>();
+}
 
-Button* Button::create(const std::string& normal, const std::string& pressed, const std::string& disabled,
-                       ImageSource source) {
+Button* Button::create(const std::string& normal, const std::string& pressed,
+                       const std::string& disabled, ImageSource source) {
     return engine::createObject<Button>(normal, pressed, disabled, source);
 }
 
@@ -21,8 +23,8 @@ bool Button::init() {
     return true;
 }
 
-bool Button::init(const std::string& normal, const std::string& pressed, const std::string& disabled,
-                  ImageSource source) {
+bool Button::init(const std::string& normal, const std::string& pressed,
+                  const std::string& disabled, ImageSource source) {
     if (!init()) {
         return false;
     }
@@ -32,8 +34,12 @@ bool Button::init(const std::string& normal, const std::string& pressed, const s
 
 void Button::describe(std::string& out) const {
     Widget::describe(out);
-    if (!m_normal.name.empty()) out += " image=" + getCurrentImage();
-    if (!m_title.empty()) out += " title=\"" + m_title + "\"";
+    if (!m_normal.name.empty()) {
+        out += " image=" + getCurrentImage();
+    }
+    if (!m_title.empty()) {
+        out += " title=\"" + m_title + "\"";
+    }
 }
 
 bool Button::loadState(StateImage& state, const std::string& image, ImageSource source) {
@@ -49,8 +55,8 @@ bool Button::loadState(StateImage& state, const std::string& image, ImageSource 
     return true;
 }
 
-void Button::loadTextures(const std::string& normal, const std::string& pressed, const std::string& disabled,
-                          ImageSource source) {
+void Button::loadTextures(const std::string& normal, const std::string& pressed,
+                          const std::string& disabled, ImageSource source) {
     loadTextureNormal(normal, source);
     loadTexturePressed(pressed, source);
     loadTextureDisabled(disabled, source);
@@ -62,7 +68,9 @@ void Button::loadTextureNormal(const std::string& image, ImageSource source) {
     }
 }
 
-void Button::loadTexturePressed(const std::string& image, ImageSource source) { loadState(m_pressed, image, source); }
+void Button::loadTexturePressed(const std::string& image, ImageSource source) {
+    loadState(m_pressed, image, source);
+}
 
 void Button::loadTextureDisabled(const std::string& image, ImageSource source) {
     loadState(m_disabled, image, source);
@@ -78,18 +86,24 @@ const Button::StateImage& Button::currentState() const {
     return m_normal;
 }
 
-const std::string& Button::getCurrentImage() const { return currentState().name; }
+const std::string& Button::getCurrentImage() const {
+    return currentState().name;
+}
 
-float Button::getDrawnZoom() const { return (m_zoomEnabled && isHighlighted()) ? 1.0f + m_zoomScale : 1.0f; }
+float Button::getDrawnZoom() const {
+    return (m_zoomEnabled && isHighlighted()) ? 1.0f + m_zoomScale : 1.0f;
+}
 
-engine::Size Button::contentAdaptSize() const { return m_normal.name.empty() ? getContentSize() : m_normal.size; }
+engine::Size Button::contentAdaptSize() const {
+    return m_normal.name.empty() ? getContentSize() : m_normal.size;
+}
 
 void Button::describeLook(WidgetLook& look) const {
     Widget::describeLook(look);
     const engine::Size size = getContentSize();
     const float zoom = getDrawnZoom();
-    const engine::Rect rect(size.width * (1.0f - zoom) / 2, size.height * (1.0f - zoom) / 2, size.width * zoom,
-                            size.height * zoom);
+    const engine::Rect rect(size.width * (1.0f - zoom) / 2, size.height * (1.0f - zoom) / 2,
+                            size.width * zoom, size.height * zoom);
     const StateImage& state = currentState();
     if (!state.name.empty()) {
         LookPart image;
@@ -112,7 +126,9 @@ void Button::describeLook(WidgetLook& look) const {
     }
 }
 
-Widget* Button::createCloneInstance() const { return Button::create(); }
+Widget* Button::createCloneInstance() const {
+    return Button::create();
+}
 
 void Button::copySpecialProperties(const Widget& source) {
     const auto& from = static_cast<const Button&>(source);

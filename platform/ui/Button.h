@@ -25,8 +25,8 @@ public:
     void describe(std::string& out) const override;
 
     // Empty names leave that state's image as it is; a missing image logs a line and leaves it.
-    void loadTextures(const std::string& normal, const std::string& pressed, const std::string& disabled,
-                      ImageSource source = ImageSource::File);
+    void loadTextures(const std::string& normal, const std::string& pressed,
+                      const std::string& disabled, ImageSource source = ImageSource::File);
     void loadTextureNormal(const std::string& image, ImageSource source = ImageSource::File);
     void loadTexturePressed(const std::string& image, ImageSource source = ImageSource::File);
     void loadTextureDisabled(const std::string& image, ImageSource source = ImageSource::File);

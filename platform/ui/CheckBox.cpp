@@ -5,9 +5,12 @@
 
 namespace ui {
 
-CheckBox* CheckBox::create() { return engine::createObject<CheckBox>(); }
+CheckBox* CheckBox::create() {
+    return engine::createObject<CheckBox>();
+}
 
-CheckBox* CheckBox::create(const std::string& background, const std::string& cross, ImageSource source) {
+CheckBox* CheckBox::create(const std::string& background, const std::string& cross,
+                           ImageSource source) {
     return engine::createObject<CheckBox>(background, cross, source);
 }
 
@@ -84,17 +87,20 @@ void CheckBox::addPart(WidgetLook& look, const Image& image) const {
 void CheckBox::describeLook(WidgetLook& look) const {
     Widget::describeLook(look);
     const bool disabled = !isEnabled();
-    const Image& selectedBackground = m_backgroundSelected.name.empty() ? m_background : m_backgroundSelected;
+    const Image& selectedBackground =
+        m_backgroundSelected.name.empty() ? m_background : m_backgroundSelected;
     const Image& background = disabled && !m_backgroundDisabled.name.empty() ? m_backgroundDisabled
-                              : isHighlighted()                             ? selectedBackground
-                                                                            : m_background;
+                              : isHighlighted()                              ? selectedBackground
+                                                                             : m_background;
     addPart(look, background);
     if (m_selected) {
         addPart(look, disabled && !m_crossDisabled.name.empty() ? m_crossDisabled : m_cross);
     }
 }
 
-Widget* CheckBox::createCloneInstance() const { return CheckBox::create(); }
+Widget* CheckBox::createCloneInstance() const {
+    return CheckBox::create();
+}
 
 void CheckBox::copySpecialProperties(const Widget& source) {
     const auto& from = static_cast<const CheckBox&>(source);

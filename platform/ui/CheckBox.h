@@ -23,9 +23,9 @@ public:
     void describe(std::string& out) const override;
 
     // Empty names leave that image as it is; a missing image logs a line and leaves it.
-    void loadTextures(const std::string& background, const std::string& backgroundSelected, const std::string& cross,
-                      const std::string& backgroundDisabled, const std::string& crossDisabled,
-                      ImageSource source = ImageSource::File);
+    void loadTextures(const std::string& background, const std::string& backgroundSelected,
+                      const std::string& cross, const std::string& backgroundDisabled,
+                      const std::string& crossDisabled, ImageSource source = ImageSource::File);
 
     void setSelected(bool selected) { m_selected = selected; }
     bool isSelected() const { return m_selected; }

@@ -7,7 +7,8 @@ namespace ui {
 
 bool imageSize(const std::string& name, ImageSource source, engine::Size& size) {
     if (source == ImageSource::Frame) {
-        const engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+        const engine::SpriteFrame* frame =
+            engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
         if (frame == nullptr) {
             return false;
         }

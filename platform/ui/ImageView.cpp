@@ -5,7 +5,9 @@
 
 namespace ui {
 
-ImageView* ImageView::create() { return engine::createObject<ImageView>(); }
+ImageView* ImageView::create() {
+    return engine::createObject<ImageView>();
+}
 
 ImageView* ImageView::create(const std::string& image, ImageSource source) {
     return engine::createObject<ImageView>(image, source);
@@ -29,8 +31,12 @@ bool ImageView::init(const std::string& image, ImageSource source) {
 
 void ImageView::describe(std::string& out) const {
     Widget::describe(out);
-    if (!m_image.empty()) out += " image=" + m_image;
-    if (m_scale9) out += " scale9";
+    if (!m_image.empty()) {
+        out += " image=" + m_image;
+    }
+    if (m_scale9) {
+        out += " scale9";
+    }
 }
 
 void ImageView::loadTexture(const std::string& image, ImageSource source) {
@@ -39,7 +45,8 @@ void ImageView::loadTexture(const std::string& image, ImageSource source) {
     }
     engine::Size size;
     if (!imageSize(image, source, size)) {
-        ZK_LOGW("ImageView \"%s\": no image %s; the old one stays", getName().c_str(), image.c_str());
+        ZK_LOGW("ImageView \"%s\": no image %s; the old one stays", getName().c_str(),
+                image.c_str());
         return;
     }
     m_image = image;
@@ -56,7 +63,9 @@ void ImageView::setScale9Enabled(bool enabled) {
     }
 }
 
-engine::Size ImageView::contentAdaptSize() const { return m_image.empty() ? getContentSize() : m_imageSize; }
+engine::Size ImageView::contentAdaptSize() const {
+    return m_image.empty() ? getContentSize() : m_imageSize;
+}
 
 void ImageView::describeLook(WidgetLook& look) const {
     Widget::describeLook(look);
@@ -71,7 +80,9 @@ void ImageView::describeLook(WidgetLook& look) const {
     look.parts.push_back(part);
 }
 
-Widget* ImageView::createCloneInstance() const { return ImageView::create(); }
+Widget* ImageView::createCloneInstance() const {
+    return ImageView::create();
+}
 
 void ImageView::copySpecialProperties(const Widget& source) {
     const auto& from = static_cast<const ImageView&>(source);

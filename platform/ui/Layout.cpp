@@ -5,7 +5,9 @@
 
 namespace ui {
 
-Layout* Layout::create() { return engine::createObject<Layout>(); }
+Layout* Layout::create() {
+    return engine::createObject<Layout>();
+}
 
 bool Layout::init() {
     if (!Widget::init()) {
@@ -17,8 +19,12 @@ bool Layout::init() {
 
 void Layout::describe(std::string& out) const {
     Widget::describe(out);
-    if (!m_backgroundImage.empty()) out += " image=" + m_backgroundImage;
-    if (m_clipping) out += " clips";
+    if (!m_backgroundImage.empty()) {
+        out += " image=" + m_backgroundImage;
+    }
+    if (m_clipping) {
+        out += " clips";
+    }
 }
 
 void Layout::setBackGroundImage(const std::string& image, ImageSource source) {
@@ -42,7 +48,8 @@ void Layout::describeLook(WidgetLook& look) const {
         LookPart fill;
         fill.kind = LookPart::Kind::Fill;
         fill.rect = rect;
-        fill.color = {m_backgroundColor.r, m_backgroundColor.g, m_backgroundColor.b, m_backgroundOpacity};
+        fill.color = {m_backgroundColor.r, m_backgroundColor.g, m_backgroundColor.b,
+                      m_backgroundOpacity};
         look.parts.push_back(fill);
     }
     if (!m_backgroundImage.empty()) {
@@ -55,7 +62,9 @@ void Layout::describeLook(WidgetLook& look) const {
     }
 }
 
-Widget* Layout::createCloneInstance() const { return Layout::create(); }
+Widget* Layout::createCloneInstance() const {
+    return Layout::create();
+}
 
 void Layout::copySpecialProperties(const Widget& source) {
     const auto& from = static_cast<const Layout&>(source);

@@ -36,8 +36,9 @@ struct LayoutInfo {
     bool stretchHeight = false;
 
     bool isActive() const {
-        return horizontalEdge != HorizontalEdge::None || verticalEdge != VerticalEdge::None || usePercentX ||
-               usePercentY || usePercentWidth || usePercentHeight || stretchWidth || stretchHeight;
+        return horizontalEdge != HorizontalEdge::None || verticalEdge != VerticalEdge::None ||
+               usePercentX || usePercentY || usePercentWidth || usePercentHeight || stretchWidth ||
+               stretchHeight;
     }
 };
 

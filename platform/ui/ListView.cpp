@@ -18,16 +18,23 @@ struct Box {
 // The scaled box of an item and where its anchor sits in it.
 Box boxOf(const engine::Node* item) {
     const engine::Size size = item->getContentSize();
-    engine::Vec2 anchor = item->isIgnoreAnchorPointForPosition() ? engine::Vec2{} : item->getAnchorPoint();
-    if (item->getScaleX() < 0.0f) anchor.x = 1.0f - anchor.x;
-    if (item->getScaleY() < 0.0f) anchor.y = 1.0f - anchor.y;
-    return {size.width * std::fabs(item->getScaleX()), size.height * std::fabs(item->getScaleY()), anchor.x,
-            anchor.y};
+    engine::Vec2 anchor =
+        item->isIgnoreAnchorPointForPosition() ? engine::Vec2{} : item->getAnchorPoint();
+    if (item->getScaleX() < 0.0f) {
+        anchor.x = 1.0f - anchor.x;
+    }
+    if (item->getScaleY() < 0.0f) {
+        anchor.y = 1.0f - anchor.y;
+    }
+    return {size.width * std::fabs(item->getScaleX()), size.height * std::fabs(item->getScaleY()),
+            anchor.x, anchor.y};
 }
 
 }  // namespace
 
-ListView* ListView::create() { return engine::createObject<ListView>(); }
+ListView* ListView::create() {
+    return engine::createObject<ListView>();
+}
 
 bool ListView::init() {
     if (!ScrollView::init()) {
@@ -150,8 +157,12 @@ void ListView::layoutColumn(const std::vector<engine::Node*>& items) {
     for (engine::Node* item : items) {
         const Box box = boxOf(item);
         float left = 0.0f;
-        if (m_gravity == Gravity::Right) left = width - box.width;
-        if (m_gravity == Gravity::CenterHorizontal) left = (width - box.width) / 2;
+        if (m_gravity == Gravity::Right) {
+            left = width - box.width;
+        }
+        if (m_gravity == Gravity::CenterHorizontal) {
+            left = (width - box.width) / 2;
+        }
         item->setPosition(left + box.anchorX * box.width, top - (1.0f - box.anchorY) * box.height);
         top -= box.height + m_itemsMargin;
     }
@@ -168,14 +179,20 @@ void ListView::layoutRow(const std::vector<engine::Node*>& items) {
     for (engine::Node* item : items) {
         const Box box = boxOf(item);
         float bottom = height - box.height;
-        if (m_gravity == Gravity::Bottom) bottom = 0.0f;
-        if (m_gravity == Gravity::CenterVertical) bottom = (height - box.height) / 2;
+        if (m_gravity == Gravity::Bottom) {
+            bottom = 0.0f;
+        }
+        if (m_gravity == Gravity::CenterVertical) {
+            bottom = (height - box.height) / 2;
+        }
         item->setPosition(left + box.anchorX * box.width, bottom + box.anchorY * box.height);
         left += box.width + m_itemsMargin;
     }
 }
 
-Widget* ListView::createCloneInstance() const { return ListView::create(); }
+Widget* ListView::createCloneInstance() const {
+    return ListView::create();
+}
 
 void ListView::copySpecialProperties(const Widget& source) {
     ScrollView::copySpecialProperties(source);

@@ -7,7 +7,9 @@
 
 namespace ui {
 
-LoadingBar* LoadingBar::create() { return engine::createObject<LoadingBar>(); }
+LoadingBar* LoadingBar::create() {
+    return engine::createObject<LoadingBar>();
+}
 
 LoadingBar* LoadingBar::create(const std::string& image, ImageSource source, float percent) {
     return engine::createObject<LoadingBar>(image, source, percent);
@@ -50,9 +52,13 @@ void LoadingBar::loadTexture(const std::string& image, ImageSource source) {
     adaptSizeToContent();
 }
 
-void LoadingBar::setPercent(float percent) { m_percent = std::clamp(percent, 0.0f, 100.0f); }
+void LoadingBar::setPercent(float percent) {
+    m_percent = std::clamp(percent, 0.0f, 100.0f);
+}
 
-engine::Size LoadingBar::contentAdaptSize() const { return m_image.empty() ? getContentSize() : m_imageSize; }
+engine::Size LoadingBar::contentAdaptSize() const {
+    return m_image.empty() ? getContentSize() : m_imageSize;
+}
 
 void LoadingBar::describeLook(WidgetLook& look) const {
     Widget::describeLook(look);
@@ -63,13 +69,16 @@ void LoadingBar::describeLook(WidgetLook& look) const {
     const float shown = size.width * m_percent / 100.0f;
     LookPart part;
     part.kind = LookPart::Kind::Image;
-    part.rect = {m_direction == Direction::Left ? 0.0f : size.width - shown, 0.0f, shown, size.height};
+    part.rect = {m_direction == Direction::Left ? 0.0f : size.width - shown, 0.0f, shown,
+                 size.height};
     part.image = m_image;
     part.imageIsFile = m_source == ImageSource::File;
     look.parts.push_back(part);
 }
 
-Widget* LoadingBar::createCloneInstance() const { return LoadingBar::create(); }
+Widget* LoadingBar::createCloneInstance() const {
+    return LoadingBar::create();
+}
 
 void LoadingBar::copySpecialProperties(const Widget& source) {
     const auto& from = static_cast<const LoadingBar&>(source);

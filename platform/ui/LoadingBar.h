@@ -12,7 +12,8 @@ public:
     enum class Direction { Left, Right };
 
     static LoadingBar* create();
-    static LoadingBar* create(const std::string& image, ImageSource source = ImageSource::File, float percent = 0.0f);
+    static LoadingBar* create(const std::string& image, ImageSource source = ImageSource::File,
+                              float percent = 0.0f);
     bool init() override;
     bool init(const std::string& image, ImageSource source, float percent);
     const char* typeName() const override { return "LoadingBar"; }

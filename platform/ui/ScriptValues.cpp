@@ -63,11 +63,13 @@ bool ScriptValues::loadDocument(std::string_view xml, std::string_view origin) {
         return false;
     }
     std::unique_lock lock(m_lock);
-    for (const auto* item = root->FirstChildElement(); item != nullptr; item = item->NextSiblingElement()) {
+    for (const auto* item = root->FirstChildElement(); item != nullptr;
+         item = item->NextSiblingElement()) {
         const char* key = item->Attribute("key");
         const std::string_view kind(item->Name());
         if (key == nullptr || *key == '\0') {
-            ZK_LOGW("ScriptValues: %s line %d: entry without a key", where.c_str(), item->GetLineNum());
+            ZK_LOGW("ScriptValues: %s line %d: entry without a key", where.c_str(),
+                    item->GetLineNum());
             continue;
         }
         if (kind == "Text") {
@@ -80,8 +82,8 @@ bool ScriptValues::loadDocument(std::string_view xml, std::string_view origin) {
             m_numbers.insert_or_assign(key, kind == "Int" ? std::trunc(value) : value);
             continue;
         }
-        ZK_LOGW("ScriptValues: %s line %d: bad entry <%s key=\"%s\">", where.c_str(), item->GetLineNum(),
-                item->Name(), key);
+        ZK_LOGW("ScriptValues: %s line %d: bad entry <%s key=\"%s\">", where.c_str(),
+                item->GetLineNum(), item->Name(), key);
     }
     return true;
 }
@@ -127,11 +129,16 @@ void ScriptValues::clear() {
     m_numbers.clear();
 }
 
-std::string scriptText(std::string_view key) { return ScriptValues::shared().text(key); }
+std::string scriptText(std::string_view key) {
+    return ScriptValues::shared().text(key);
+}
 
-int scriptNumber(std::string_view key) { return ScriptValues::shared().number(key); }
+int scriptNumber(std::string_view key) {
+    return ScriptValues::shared().number(key);
+}
 
-std::string fillPlaceholders(std::string_view text, std::initializer_list<std::string_view> values) {
+std::string fillPlaceholders(std::string_view text,
+                             std::initializer_list<std::string_view> values) {
     std::string result(text);
     size_t searchFrom = 0;
     for (std::string_view value : values) {

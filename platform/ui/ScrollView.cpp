@@ -6,7 +6,9 @@
 
 namespace ui {
 
-ScrollView* ScrollView::create() { return engine::createObject<ScrollView>(); }
+ScrollView* ScrollView::create() {
+    return engine::createObject<ScrollView>();
+}
 
 bool ScrollView::init() {
     if (!Layout::init()) {
@@ -34,9 +36,13 @@ void ScrollView::setInnerContainerSize(engine::Size size) {
     jumpToTop();
 }
 
-engine::Size ScrollView::getInnerContainerSize() const { return m_inner->getContentSize(); }
+engine::Size ScrollView::getInnerContainerSize() const {
+    return m_inner->getContentSize();
+}
 
-engine::Vec2 ScrollView::getInnerContainerPosition() const { return m_inner->getPosition(); }
+engine::Vec2 ScrollView::getInnerContainerPosition() const {
+    return m_inner->getPosition();
+}
 
 void ScrollView::jumpToTop() {
     const engine::Size view = getContentSize();
@@ -44,9 +50,13 @@ void ScrollView::jumpToTop() {
     moveInnerContainer({m_inner->getPositionX(), view.height - inner.height});
 }
 
-void ScrollView::jumpToBottom() { moveInnerContainer({m_inner->getPositionX(), 0.0f}); }
+void ScrollView::jumpToBottom() {
+    moveInnerContainer({m_inner->getPositionX(), 0.0f});
+}
 
-void ScrollView::jumpToLeft() { moveInnerContainer({0.0f, m_inner->getPositionY()}); }
+void ScrollView::jumpToLeft() {
+    moveInnerContainer({0.0f, m_inner->getPositionY()});
+}
 
 void ScrollView::moveInnerContainer(engine::Vec2 position) {
     const engine::Size view = getContentSize();
@@ -56,7 +66,8 @@ void ScrollView::moveInnerContainer(engine::Vec2 position) {
     const float lowestY = view.height - inner.height;
     const float highestY = std::max(0.0f, lowestY);
     const float leftmostX = std::min(0.0f, view.width - inner.width);
-    m_inner->setPosition(std::clamp(position.x, leftmostX, 0.0f), std::clamp(position.y, lowestY, highestY));
+    m_inner->setPosition(std::clamp(position.x, leftmostX, 0.0f),
+                         std::clamp(position.y, lowestY, highestY));
 }
 
 void ScrollView::onSizeChanged() {
@@ -74,32 +85,58 @@ void ScrollView::onTouchMoved(engine::Touch* touch) {
     if (m_direction == Direction::None) {
         return;
     }
-    if (m_direction == Direction::Vertical) delta.x = 0.0f;
-    if (m_direction == Direction::Horizontal) delta.y = 0.0f;
+    if (m_direction == Direction::Vertical) {
+        delta.x = 0.0f;
+    }
+    if (m_direction == Direction::Horizontal) {
+        delta.y = 0.0f;
+    }
     moveInnerContainer(m_inner->getPosition() + delta);
 }
 
-void ScrollView::addChild(engine::Node* child) { m_inner->addChild(child); }
-void ScrollView::addChild(engine::Node* child, int localZOrder) { m_inner->addChild(child, localZOrder); }
+void ScrollView::addChild(engine::Node* child) {
+    m_inner->addChild(child);
+}
+void ScrollView::addChild(engine::Node* child, int localZOrder) {
+    m_inner->addChild(child, localZOrder);
+}
 void ScrollView::addChild(engine::Node* child, int localZOrder, int tag) {
     m_inner->addChild(child, localZOrder, tag);
 }
 void ScrollView::addChild(engine::Node* child, int localZOrder, const std::string& name) {
     m_inner->addChild(child, localZOrder, name);
 }
-void ScrollView::removeChild(engine::Node* child, bool cleanup) { m_inner->removeChild(child, cleanup); }
-void ScrollView::removeChildByTag(int tag, bool cleanup) { m_inner->removeChildByTag(tag, cleanup); }
+void ScrollView::removeChild(engine::Node* child, bool cleanup) {
+    m_inner->removeChild(child, cleanup);
+}
+void ScrollView::removeChildByTag(int tag, bool cleanup) {
+    m_inner->removeChildByTag(tag, cleanup);
+}
 void ScrollView::removeChildByName(const std::string& name, bool cleanup) {
     m_inner->removeChildByName(name, cleanup);
 }
-void ScrollView::removeAllChildren() { m_inner->removeAllChildren(); }
-void ScrollView::removeAllChildrenWithCleanup(bool cleanup) { m_inner->removeAllChildrenWithCleanup(cleanup); }
-const std::vector<engine::Node*>& ScrollView::getChildren() const { return m_inner->getChildren(); }
-std::size_t ScrollView::getChildrenCount() const { return m_inner->getChildrenCount(); }
-engine::Node* ScrollView::getChildByTag(int tag) const { return m_inner->getChildByTag(tag); }
-engine::Node* ScrollView::getChildByName(const std::string& name) const { return m_inner->getChildByName(name); }
+void ScrollView::removeAllChildren() {
+    m_inner->removeAllChildren();
+}
+void ScrollView::removeAllChildrenWithCleanup(bool cleanup) {
+    m_inner->removeAllChildrenWithCleanup(cleanup);
+}
+const std::vector<engine::Node*>& ScrollView::getChildren() const {
+    return m_inner->getChildren();
+}
+std::size_t ScrollView::getChildrenCount() const {
+    return m_inner->getChildrenCount();
+}
+engine::Node* ScrollView::getChildByTag(int tag) const {
+    return m_inner->getChildByTag(tag);
+}
+engine::Node* ScrollView::getChildByName(const std::string& name) const {
+    return m_inner->getChildByName(name);
+}
 
-Widget* ScrollView::createCloneInstance() const { return ScrollView::create(); }
+Widget* ScrollView::createCloneInstance() const {
+    return ScrollView::create();
+}
 
 void ScrollView::copySpecialProperties(const Widget& source) {
     Layout::copySpecialProperties(source);

@@ -9,7 +9,9 @@
 
 namespace ui {
 
-Slider* Slider::create() { return engine::createObject<Slider>(); }
+Slider* Slider::create() {
+    return engine::createObject<Slider>();
+}
 
 bool Slider::init() {
     if (!Widget::init()) {
@@ -46,16 +48,20 @@ void Slider::loadProgressBarTexture(const std::string& image, ImageSource source
     loadImage(m_progress, image, source);
 }
 
-void Slider::loadSlidBallTextures(const std::string& normal, const std::string& pressed, const std::string& disabled,
-                                  ImageSource source) {
+void Slider::loadSlidBallTextures(const std::string& normal, const std::string& pressed,
+                                  const std::string& disabled, ImageSource source) {
     loadImage(m_ballNormal, normal, source);
     loadImage(m_ballPressed, pressed, source);
     loadImage(m_ballDisabled, disabled, source);
 }
 
-void Slider::setPercent(int percent) { m_percent = std::clamp(percent, 0, 100); }
+void Slider::setPercent(int percent) {
+    m_percent = std::clamp(percent, 0, 100);
+}
 
-engine::Size Slider::contentAdaptSize() const { return m_bar.name.empty() ? getContentSize() : m_bar.size; }
+engine::Size Slider::contentAdaptSize() const {
+    return m_bar.name.empty() ? getContentSize() : m_bar.size;
+}
 
 bool Slider::onTouchBegan(engine::Touch* touch) {
     if (!Widget::onTouchBegan(touch)) {
@@ -100,13 +106,16 @@ void Slider::describeLook(WidgetLook& look) const {
     const float reach = size.width * static_cast<float>(m_percent) / 100.0f;
     add(m_bar, {0.0f, 0.0f, size.width, size.height});
     add(m_progress, {0.0f, 0.0f, reach, size.height});
-    const Image& ball = !isEnabled() && !m_ballDisabled.name.empty() ? m_ballDisabled
+    const Image& ball = !isEnabled() && !m_ballDisabled.name.empty()     ? m_ballDisabled
                         : isHighlighted() && !m_ballPressed.name.empty() ? m_ballPressed
                                                                          : m_ballNormal;
-    add(ball, {reach - ball.size.width / 2, (size.height - ball.size.height) / 2, ball.size.width, ball.size.height});
+    add(ball, {reach - ball.size.width / 2, (size.height - ball.size.height) / 2, ball.size.width,
+               ball.size.height});
 }
 
-Widget* Slider::createCloneInstance() const { return Slider::create(); }
+Widget* Slider::createCloneInstance() const {
+    return Slider::create();
+}
 
 void Slider::copySpecialProperties(const Widget& source) {
     const auto& from = static_cast<const Slider&>(source);

@@ -24,7 +24,8 @@ public:
     void loadBarTexture(const std::string& image, ImageSource source = ImageSource::File);
     void loadProgressBarTexture(const std::string& image, ImageSource source = ImageSource::File);
     void loadSlidBallTextures(const std::string& normal, const std::string& pressed = "",
-                              const std::string& disabled = "", ImageSource source = ImageSource::File);
+                              const std::string& disabled = "",
+                              ImageSource source = ImageSource::File);
 
     // Values outside 0 to 100 are clamped.
     void setPercent(int percent);

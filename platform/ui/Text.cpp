@@ -5,7 +5,9 @@
 
 namespace ui {
 
-Text* Text::create() { return engine::createObject<Text>(); }
+Text* Text::create() {
+    return engine::createObject<Text>();
+}
 
 Text* Text::create(const std::string& text, const std::string& fontName, float fontSize) {
     return engine::createObject<Text>(text, fontName, fontSize);
@@ -39,7 +41,9 @@ void Text::setString(const std::string& text) {
     adaptSizeToContent();
 }
 
-std::size_t Text::getStringLength() const { return utf8::characterCount(m_text); }
+std::size_t Text::getStringLength() const {
+    return utf8::characterCount(m_text);
+}
 
 void Text::setFontSize(float size) {
     if (size > 0.0f) {
@@ -59,7 +63,8 @@ engine::Size Text::getAutoRenderSize() const {
 
 engine::Size Text::contentAdaptSize() const {
     const engine::Size text = getAutoRenderSize();
-    return {m_area.width > 0.0f ? m_area.width : text.width, m_area.height > 0.0f ? m_area.height : text.height};
+    return {m_area.width > 0.0f ? m_area.width : text.width,
+            m_area.height > 0.0f ? m_area.height : text.height};
 }
 
 void Text::describeLook(WidgetLook& look) const {
@@ -81,7 +86,9 @@ void Text::describeLook(WidgetLook& look) const {
     look.parts.push_back(part);
 }
 
-Widget* Text::createCloneInstance() const { return Text::create(); }
+Widget* Text::createCloneInstance() const {
+    return Text::create();
+}
 
 void Text::copySpecialProperties(const Widget& source) {
     const auto& from = static_cast<const Text&>(source);
@@ -93,11 +100,14 @@ void Text::copySpecialProperties(const Widget& source) {
     m_alignment = from.m_alignment;
 }
 
-TextAtlas* TextAtlas::create() { return engine::createObject<TextAtlas>(); }
+TextAtlas* TextAtlas::create() {
+    return engine::createObject<TextAtlas>();
+}
 
-TextAtlas* TextAtlas::create(const std::string& text, const std::string& charMapFile, float itemWidth,
-                             float itemHeight, const std::string& startCharacter) {
-    return engine::createObject<TextAtlas>(text, charMapFile, itemWidth, itemHeight, startCharacter);
+TextAtlas* TextAtlas::create(const std::string& text, const std::string& charMapFile,
+                             float itemWidth, float itemHeight, const std::string& startCharacter) {
+    return engine::createObject<TextAtlas>(text, charMapFile, itemWidth, itemHeight,
+                                           startCharacter);
 }
 
 bool TextAtlas::init() {
@@ -108,8 +118,8 @@ bool TextAtlas::init() {
     return true;
 }
 
-bool TextAtlas::init(const std::string& text, const std::string& charMapFile, float itemWidth, float itemHeight,
-                     const std::string& startCharacter) {
+bool TextAtlas::init(const std::string& text, const std::string& charMapFile, float itemWidth,
+                     float itemHeight, const std::string& startCharacter) {
     if (!init()) {
         return false;
     }
@@ -122,8 +132,8 @@ void TextAtlas::describe(std::string& out) const {
     out += " text=\"" + m_text + "\" atlas=" + m_charMap;
 }
 
-void TextAtlas::setProperty(const std::string& text, const std::string& charMapFile, float itemWidth,
-                            float itemHeight, const std::string& startCharacter) {
+void TextAtlas::setProperty(const std::string& text, const std::string& charMapFile,
+                            float itemWidth, float itemHeight, const std::string& startCharacter) {
     m_charMap = charMapFile;
     m_itemWidth = itemWidth > 0.0f ? itemWidth : 0.0f;
     m_itemHeight = itemHeight > 0.0f ? itemHeight : 0.0f;
@@ -157,7 +167,9 @@ void TextAtlas::describeLook(WidgetLook& look) const {
     look.parts.push_back(part);
 }
 
-Widget* TextAtlas::createCloneInstance() const { return TextAtlas::create(); }
+Widget* TextAtlas::createCloneInstance() const {
+    return TextAtlas::create();
+}
 
 void TextAtlas::copySpecialProperties(const Widget& source) {
     const auto& from = static_cast<const TextAtlas&>(source);

@@ -15,7 +15,8 @@ public:
     enum class Alignment { Left, Center, Right };
 
     static Text* create();
-    static Text* create(const std::string& text, const std::string& fontName = "", float fontSize = kDefaultFontSize);
+    static Text* create(const std::string& text, const std::string& fontName = "",
+                        float fontSize = kDefaultFontSize);
     bool init() override;
     bool init(const std::string& text, const std::string& fontName, float fontSize);
     const char* typeName() const override { return "Text"; }
@@ -60,16 +61,16 @@ private:
 class TextAtlas : public Widget {
 public:
     static TextAtlas* create();
-    static TextAtlas* create(const std::string& text, const std::string& charMapFile, float itemWidth,
-                             float itemHeight, const std::string& startCharacter);
+    static TextAtlas* create(const std::string& text, const std::string& charMapFile,
+                             float itemWidth, float itemHeight, const std::string& startCharacter);
     bool init() override;
-    bool init(const std::string& text, const std::string& charMapFile, float itemWidth, float itemHeight,
-              const std::string& startCharacter);
+    bool init(const std::string& text, const std::string& charMapFile, float itemWidth,
+              float itemHeight, const std::string& startCharacter);
     const char* typeName() const override { return "TextAtlas"; }
     void describe(std::string& out) const override;
 
-    void setProperty(const std::string& text, const std::string& charMapFile, float itemWidth, float itemHeight,
-                     const std::string& startCharacter);
+    void setProperty(const std::string& text, const std::string& charMapFile, float itemWidth,
+                     float itemHeight, const std::string& startCharacter);
     void setString(const std::string& text);
     const std::string& getString() const { return m_text; }
     const std::string& getCharMapFile() const { return m_charMap; }

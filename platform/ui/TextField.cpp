@@ -4,9 +4,12 @@
 
 namespace ui {
 
-TextField* TextField::create() { return engine::createObject<TextField>(); }
+TextField* TextField::create() {
+    return engine::createObject<TextField>();
+}
 
-TextField* TextField::create(const std::string& placeholder, const std::string& fontName, float fontSize) {
+TextField* TextField::create(const std::string& placeholder, const std::string& fontName,
+                             float fontSize) {
     return engine::createObject<TextField>(placeholder, fontName, fontSize);
 }
 
@@ -40,14 +43,18 @@ std::string TextField::limited(const std::string& text) const {
     return text.substr(0, utf8::prefixBytes(text, m_maxLength));
 }
 
-void TextField::setString(const std::string& text) { m_text = limited(text); }
+void TextField::setString(const std::string& text) {
+    m_text = limited(text);
+}
 
 void TextField::setMaxLength(std::size_t length) {
     m_maxLength = length;
     m_text = limited(m_text);
 }
 
-void TextField::insertText(const std::string& text) { m_text = limited(m_text + text); }
+void TextField::insertText(const std::string& text) {
+    m_text = limited(m_text + text);
+}
 
 void TextField::deleteBackward() {
     const std::size_t count = utf8::characterCount(m_text);
@@ -72,7 +79,9 @@ void TextField::describeLook(WidgetLook& look) const {
     look.parts.push_back(part);
 }
 
-Widget* TextField::createCloneInstance() const { return TextField::create(); }
+Widget* TextField::createCloneInstance() const {
+    return TextField::create();
+}
 
 void TextField::copySpecialProperties(const Widget& source) {
     const auto& from = static_cast<const TextField&>(source);

@@ -12,7 +12,8 @@ namespace ui {
 class TextField : public Widget {
 public:
     static TextField* create();
-    static TextField* create(const std::string& placeholder, const std::string& fontName, float fontSize);
+    static TextField* create(const std::string& placeholder, const std::string& fontName,
+                             float fontSize);
     bool init() override;
     bool init(const std::string& placeholder, const std::string& fontName, float fontSize);
     const char* typeName() const override { return "TextField"; }

@@ -42,13 +42,21 @@ engine::Node* trackNode(engine::Node* target, const std::string& name) {
 
 void applyValue(engine::Node* node, Property property, const Key& value) {
     switch (property) {
-        case Property::Position: node->setPosition(value.x, value.y); break;
-        case Property::Scale: node->setScale(value.x, value.y); break;
-        case Property::Rotation: node->setRotation(value.x); break;
+        case Property::Position:
+            node->setPosition(value.x, value.y);
+            break;
+        case Property::Scale:
+            node->setScale(value.x, value.y);
+            break;
+        case Property::Rotation:
+            node->setRotation(value.x);
+            break;
         case Property::Opacity:
             node->setOpacity(static_cast<uint8_t>(std::clamp(std::lround(value.x), 0L, 255L)));
             break;
-        case Property::Visible: node->setVisible(value.x != 0.0f); break;
+        case Property::Visible:
+            node->setVisible(value.x != 0.0f);
+            break;
     }
 }
 
@@ -124,7 +132,8 @@ void Timeline::showFrame(double frame) {
             continue;
         }
         if (engine::Node* node = trackNode(target, track.node)) {
-            applyValue(node, track.property, valueAt(track.keys, frame, track.property == Property::Visible));
+            applyValue(node, track.property,
+                       valueAt(track.keys, frame, track.property == Property::Visible));
         }
     }
 }

@@ -21,7 +21,9 @@ inline std::size_t prefixBytes(std::string_view text, std::size_t count) {
 inline std::size_t characterCount(std::string_view text) {
     std::size_t count = 0;
     for (unsigned char byte : text) {
-        if ((byte & 0xC0) != 0x80) ++count;
+        if ((byte & 0xC0) != 0x80) {
+            ++count;
+        }
     }
     // Continuation bytes with no lead byte before them count as characters of their own.
     std::size_t at = 0;

@@ -8,9 +8,13 @@ namespace ui {
 
 Widget::Widget() = default;
 
-Widget::~Widget() { unregisterTouchListener(); }
+Widget::~Widget() {
+    unregisterTouchListener();
+}
 
-Widget* Widget::create() { return engine::createObject<Widget>(); }
+Widget* Widget::create() {
+    return engine::createObject<Widget>();
+}
 
 bool Widget::init() {
     if (!engine::Node::init()) {
@@ -24,8 +28,12 @@ bool Widget::init() {
 
 void Widget::describe(std::string& out) const {
     engine::Node::describe(out);
-    if (!m_enabled) out += " disabled";
-    if (m_highlighted) out += " pressed";
+    if (!m_enabled) {
+        out += " disabled";
+    }
+    if (m_highlighted) {
+        out += " pressed";
+    }
 }
 
 void Widget::setEnabled(bool enabled) {
@@ -119,12 +127,15 @@ void Widget::adaptSizeToContent() {
     m_settingAdaptSize = false;
 }
 
-void Widget::setActionScripts(std::shared_ptr<const ActionScript> entry, std::shared_ptr<const ActionScript> exit) {
+void Widget::setActionScripts(std::shared_ptr<const ActionScript> entry,
+                              std::shared_ptr<const ActionScript> exit) {
     m_entryAction = std::move(entry);
     m_exitAction = std::move(exit);
 }
 
-void Widget::describeLook(WidgetLook& look) const { look.clipsChildren = isClippingChildren(); }
+void Widget::describeLook(WidgetLook& look) const {
+    look.clipsChildren = isClippingChildren();
+}
 
 bool Widget::isPointInside(engine::Vec2 worldPoint) const {
     if (!hitTest(worldPoint)) {
@@ -195,7 +206,9 @@ void Widget::fireTouchEvent(TouchEventType type) {
     }
 }
 
-Widget* Widget::createCloneInstance() const { return Widget::create(); }
+Widget* Widget::createCloneInstance() const {
+    return Widget::create();
+}
 
 void Widget::copySpecialProperties(const Widget&) {}
 

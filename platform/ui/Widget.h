@@ -71,7 +71,8 @@ public:
     const WidgetData& data() const { return m_data; }
 
     // Entry and exit actions of an XML layout (none when the layout gives none).
-    void setActionScripts(std::shared_ptr<const ActionScript> entry, std::shared_ptr<const ActionScript> exit);
+    void setActionScripts(std::shared_ptr<const ActionScript> entry,
+                          std::shared_ptr<const ActionScript> exit);
     const std::shared_ptr<const ActionScript>& entryAction() const { return m_entryAction; }
     const std::shared_ptr<const ActionScript>& exitAction() const { return m_exitAction; }
 

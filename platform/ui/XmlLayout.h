@@ -73,13 +73,15 @@ public:
     // Binds every button under `root` whose layout names the callback (action="name") to it,
     // replacing an earlier binding; returns how many buttons were bound.
     static int bindButton(engine::Node* root, std::string_view action, XmlButtonCallback callback);
-    static int bindButton(engine::Node* root, std::string_view action, engine::Node* target, XmlButtonHandler handler);
+    static int bindButton(engine::Node* root, std::string_view action, engine::Node* target,
+                          XmlButtonHandler handler);
     template <class T>
     static int bindButton(engine::Node* root, std::string_view action, T* target,
                           void (T::*handler)(engine::Node*, const WidgetData*)) {
-        return bindButton(root, action, [target, handler](engine::Node* sender, const WidgetData* data) {
-            (target->*handler)(sender, data);
-        });
+        return bindButton(root, action,
+                          [target, handler](engine::Node* sender, const WidgetData* data) {
+                              (target->*handler)(sender, data);
+                          });
     }
 
     // The text of a text, text field, digit atlas or button title of that name. False (and a

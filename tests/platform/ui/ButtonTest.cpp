@@ -1,12 +1,11 @@
-#include "platform/ui/Button.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/engine/Scene.h"
-#include "platform/ui/Layout.h"
 #include "UiFixture.h"
+#include "platform/engine/Scene.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Layout.h"
 
 namespace {
 
@@ -18,14 +17,16 @@ class ButtonTest : public UiFixture {
 protected:
     void SetUp() override {
         UiFixture::SetUp();
-        button = ui::Button::create("test_btn.png", "test_btn_down.png", "test_btn_off.png", ui::ImageSource::Frame);
+        button = ui::Button::create("test_btn.png", "test_btn_down.png", "test_btn_off.png",
+                                    ui::ImageSource::Frame);
         ASSERT_NE(button, nullptr);
         button->setPosition(640, 360);
         button->addClickEventListener([this](engine::Node* sender) {
             ++clicks;
             EXPECT_EQ(sender, button);
         });
-        button->addTouchEventListener([this](engine::Node*, TouchEventType type) { events.push_back(type); });
+        button->addTouchEventListener(
+            [this](engine::Node*, TouchEventType type) { events.push_back(type); });
         engine->scene()->addChild(button);
     }
 
@@ -48,8 +49,9 @@ TEST_F(ButtonTest, ClickFiresOnReleaseInside) {
 TEST_F(ButtonTest, ReleaseOutsideIsNoClick) {
     engine->drag({{640, 360}, {660, 370}, {800, 360}});
     EXPECT_EQ(clicks, 0);
-    EXPECT_EQ(events, (std::vector<TouchEventType>{TouchEventType::Began, TouchEventType::Moved, TouchEventType::Moved,
-                                                   TouchEventType::Canceled}));
+    EXPECT_EQ(events,
+              (std::vector<TouchEventType>{TouchEventType::Began, TouchEventType::Moved,
+                                           TouchEventType::Moved, TouchEventType::Canceled}));
     // Leaving and coming back before the release still clicks.
     events.clear();
     engine->drag({{640, 360}, {800, 360}, {650, 350}});
@@ -119,7 +121,7 @@ TEST_F(ButtonTest, PressedZoomScalesTheDrawnButtonWhileHeld) {
         ASSERT_FALSE(look.parts.empty());
         EXPECT_FLOAT_EQ(look.parts[0].rect.size.width, 120 * c.heldFactor);
         EXPECT_FLOAT_EQ(look.parts[0].rect.midX(), 60);  // about the centre
-        EXPECT_FLOAT_EQ(button->getScale(), 1.0f);        // the node keeps its own scale
+        EXPECT_FLOAT_EQ(button->getScale(), 1.0f);       // the node keeps its own scale
         engine->touchUp({640, 360});
         EXPECT_FLOAT_EQ(button->getDrawnZoom(), 1.0f);
     }

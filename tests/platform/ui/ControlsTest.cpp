@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "UiFixture.h"
 #include "platform/engine/Scene.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/LoadingBar.h"
@@ -9,7 +10,6 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/WidgetFind.h"
-#include "UiFixture.h"
 
 namespace {
 
@@ -82,7 +82,8 @@ TEST_F(ControlsTest, SliderFollowsTheTouchInWholePercent) {
     auto* slider = get<ui::Slider>("sliderMusic");
     EXPECT_EQ(slider->getPercent(), 50);
     std::vector<int> seen;
-    slider->addEventListener([&](engine::Node*, ui::Slider::EventType) { seen.push_back(slider->getPercent()); });
+    slider->addEventListener(
+        [&](engine::Node*, ui::Slider::EventType) { seen.push_back(slider->getPercent()); });
     engine->drag({{540, 500}, {741, 505}, {1000, 500}});  // 25 %, then 75.25 %, then past the end
     EXPECT_EQ(seen, (std::vector<int>{25, 75, 100}));
     EXPECT_EQ(slider->getPercent(), 100);

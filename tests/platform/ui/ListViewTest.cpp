@@ -1,16 +1,15 @@
-#include "platform/ui/ListView.h"
-
 #include <gtest/gtest.h>
 
+#include "UiFixture.h"
 #include "platform/engine/RefPtr.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/TextMetrics.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ListView.h"
 #include "platform/ui/SceneReader.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/WidgetFind.h"
-#include "UiFixture.h"
 
 namespace {
 
@@ -142,7 +141,8 @@ TEST_F(ListViewTest, DraggingScrollsWithinTheContent) {
     engine->drag({{300, 200}, {300, 400}});
     EXPECT_EQ(list->getInnerContainerPosition(), (engine::Vec2{0, 0}));
     engine->drag({{300, 390}, {320, 110}});
-    EXPECT_EQ(list->getInnerContainerPosition(), (engine::Vec2{0, -130}));  // vertical only, clamped
+    EXPECT_EQ(list->getInnerContainerPosition(),
+              (engine::Vec2{0, -130}));  // vertical only, clamped
 }
 
 TEST_F(ListViewTest, ScrollViewHoldsItsContentInTheInnerContainer) {
@@ -161,10 +161,12 @@ TEST_F(ListViewTest, ScrollViewHoldsItsContentInTheInnerContainer) {
     const std::string longText(200, 'x');
     text->setString(longText);
     const engine::Size wrapped = engine::measureText(longText, "", text->getFontSize(), 400);
-    EXPECT_GT(wrapped.height, engine::measureText("x", "", text->getFontSize()).height * 2);  // several lines
+    EXPECT_GT(wrapped.height,
+              engine::measureText("x", "", text->getFontSize()).height * 2);  // several lines
     EXPECT_EQ(text->getContentSize(), (engine::Size{400, wrapped.height}));
     scroll->setInnerContainerSize({400, 100});
-    EXPECT_EQ(scroll->getInnerContainerPosition(), (engine::Vec2{0, 100}));  // shorter: kept at the top
+    EXPECT_EQ(scroll->getInnerContainerPosition(),
+              (engine::Vec2{0, 100}));  // shorter: kept at the top
     scroll->removeAllChildren();
     EXPECT_EQ(scroll->getChildrenCount(), 0u);
     EXPECT_NE(scroll->getInnerContainer(), nullptr);

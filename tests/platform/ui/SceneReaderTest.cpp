@@ -1,18 +1,17 @@
-#include "platform/ui/SceneReader.h"
-
 #include <gtest/gtest.h>
 
 #include <ostream>
 
+#include "UiFixture.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Sprite.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/LayoutInfo.h"
+#include "platform/ui/SceneReader.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/WidgetFind.h"
-#include "UiFixture.h"
 
 namespace {
 
@@ -72,9 +71,10 @@ TEST_F(SceneReaderTest, FindingByNameSearchesDepthFirstOrAmongDirectChildren) {
     auto* title = ui::findWidget<ui::Text>(root, "title");
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->getString(), "标题");
-    EXPECT_EQ(must(ui::findChild<ui::Text>(root->getChildByName("fixed"), "title")).getString(), "inner");
-    EXPECT_EQ(ui::findChild<ui::Text>(root, "title"), nullptr);       // not a direct child
-    EXPECT_EQ(ui::findWidget<ui::Button>(root, "title"), nullptr);    // not a button
+    EXPECT_EQ(must(ui::findChild<ui::Text>(root->getChildByName("fixed"), "title")).getString(),
+              "inner");
+    EXPECT_EQ(ui::findChild<ui::Text>(root, "title"), nullptr);     // not a direct child
+    EXPECT_EQ(ui::findWidget<ui::Button>(root, "title"), nullptr);  // not a button
     EXPECT_EQ(ui::findWidget<ui::Text>(root, "nothing"), nullptr);
     EXPECT_EQ(ui::findWidget<ui::Text>(nullptr, "title"), nullptr);
 }
@@ -85,7 +85,9 @@ struct FitCase {
     engine::Size visible;
 };
 
-void PrintTo(const FitCase& c, std::ostream* out) { *out << "frame " << c.frameWidth << " x " << c.frameHeight; }
+void PrintTo(const FitCase& c, std::ostream* out) {
+    *out << "frame " << c.frameWidth << " x " << c.frameHeight;
+}
 
 class SceneLayoutPass : public SceneReaderTest, public ::testing::WithParamInterface<FitCase> {};
 
@@ -99,7 +101,7 @@ TEST_P(SceneLayoutPass, PlacesEveryRuleAgainstTheVisibleSize) {
     const float h = c.visible.height;
 
     engine::Node& bar = must(root->getChildByName("topBar"));
-    EXPECT_EQ(bar.getContentSize(), (engine::Size{w, 80}));  // stretched to the width
+    EXPECT_EQ(bar.getContentSize(), (engine::Size{w, 80}));   // stretched to the width
     EXPECT_EQ(bar.getPosition(), (engine::Vec2{0, h - 80}));  // its top at the top edge
     // 20 from the right, centred
     EXPECT_EQ(must(bar.getChildByName("btnClose")).getPosition(), (engine::Vec2{w - 20 - 60, 40}));
@@ -116,12 +118,14 @@ TEST_P(SceneLayoutPass, PlacesEveryRuleAgainstTheVisibleSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameSizes, SceneLayoutPass,
-                         ::testing::Values(FitCase{1280, 720, {1280, 720}},   // the design size
-                                           FitCase{960, 720, {960, 720}},     // 4:3, cut at the sides
-                                           FitCase{2560, 1080, {1280, 540}}  // wide, cut top and bottom
+                         ::testing::Values(FitCase{1280, 720, {1280, 720}},  // the design size
+                                           FitCase{960, 720, {960, 720}},  // 4:3, cut at the sides
+                                           FitCase{2560, 1080, {1280, 540}}
+                                           // wide, cut top and bottom
                                            ),
                          [](const ::testing::TestParamInfo<FitCase>& param) {
-                             return "Frame" + std::to_string(static_cast<int>(param.param.frameWidth)) + "x" +
+                             return "Frame" +
+                                    std::to_string(static_cast<int>(param.param.frameWidth)) + "x" +
                                     std::to_string(static_cast<int>(param.param.frameHeight));
                          });
 
@@ -139,7 +143,8 @@ TEST_F(SceneReaderTest, MissingOrBrokenFilesGiveNoneWithALogLine) {
         const char* file;
         const char* logged;
     };
-    for (const Case& c : {Case{"Test_res/Missing.csb", "no scene file"}, Case{"Test_res/Broken.csb", "not a JSON"}}) {
+    for (const Case& c : {Case{"Test_res/Missing.csb", "no scene file"},
+                          Case{"Test_res/Broken.csb", "not a JSON"}}) {
         testing_support::LogCapture log;
         EXPECT_EQ(ui::SceneReader::createNode(c.file), nullptr) << c.file;
         EXPECT_TRUE(log.contains(c.logged)) << c.file;

@@ -1,5 +1,3 @@
-#include "platform/ui/ScriptValues.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,6 +10,7 @@
 #include "platform/engine/Node.h"
 #include "platform/engine/ResourceFiles.h"
 #include "platform/engine/Scene.h"
+#include "platform/ui/ScriptValues.h"
 #include "support/EngineHarness.h"
 
 namespace {
@@ -21,7 +20,9 @@ protected:
     void SetUp() override {
         engine::ResourceFiles::getInstance()->addSearchPath("ClientZK_VEM");
         previousSink = engine::setLogSink([this](engine::LogLevel level, std::string_view text) {
-            if (level >= engine::LogLevel::Warn) warnings.emplace_back(text);
+            if (level >= engine::LogLevel::Warn) {
+                warnings.emplace_back(text);
+            }
         });
     }
     void TearDown() override {
@@ -41,8 +42,9 @@ TEST_F(ScriptValuesTest, ShippedTablesCarryTheConstantsOfThePlazaAndItsMessages)
     EXPECT_EQ(tables.text("address"), "127.0.0.1");
     EXPECT_GT(tables.number("Port"), 0);
     EXPECT_LT(tables.number("Port"), 65536);
-    for (const char* key : {"NetError", "RoomFull", "JoinRoomNumError", "NetReconnectError", "Version",
-                            "PrivateTxtUrl", "PrivateTxt0", "PrivateTxt2", "PrivateTxt3", "Line"}) {
+    for (const char* key :
+         {"NetError", "RoomFull", "JoinRoomNumError", "NetReconnectError", "Version",
+          "PrivateTxtUrl", "PrivateTxt0", "PrivateTxt2", "PrivateTxt3", "Line"}) {
         EXPECT_TRUE(tables.hasText(key)) << key;
     }
     EXPECT_EQ(tables.text("RoomFull"), "房间已满，请稍后再试");
@@ -50,8 +52,9 @@ TEST_F(ScriptValuesTest, ShippedTablesCarryTheConstantsOfThePlazaAndItsMessages)
 }
 
 TEST_F(ScriptValuesTest, MissingKeysGiveEmptyTextAndZero) {
-    ASSERT_TRUE(tables.loadDocument(R"(<ScriptValues><Text key="a">x</Text><Int key="n" value="7"/></ScriptValues>)",
-                                    "inline"));
+    ASSERT_TRUE(tables.loadDocument(
+        R"(<ScriptValues><Text key="a">x</Text><Int key="n" value="7"/></ScriptValues>)",
+        "inline"));
     EXPECT_EQ(tables.text("nope"), "");
     EXPECT_EQ(tables.number("nope"), 0);
     EXPECT_EQ(tables.real("nope"), 0.0f);
@@ -86,17 +89,20 @@ TEST_F(ScriptValuesTest, TypedEntriesAndBadEntriesOfOneDocument) {
     EXPECT_EQ(tables.text("Empty"), "");
     EXPECT_EQ(tables.number("Port2"), 0);
     EXPECT_EQ(tables.number("Huge"), 0);  // out of the integer range
-    EXPECT_EQ(warnings.size(), 3u);        // Bad, the keyless entry, Unknown
+    EXPECT_EQ(warnings.size(), 3u);       // Bad, the keyless entry, Unknown
 }
 
 TEST_F(ScriptValuesTest, LaterFilesReplaceEarlierKeys) {
-    ASSERT_TRUE(tables.loadDocument(R"(<ScriptValues><Text key="k">old</Text></ScriptValues>)", "one"));
-    ASSERT_TRUE(tables.loadDocument(R"(<ScriptValues><Text key="k">new</Text></ScriptValues>)", "two"));
+    ASSERT_TRUE(
+        tables.loadDocument(R"(<ScriptValues><Text key="k">old</Text></ScriptValues>)", "one"));
+    ASSERT_TRUE(
+        tables.loadDocument(R"(<ScriptValues><Text key="k">new</Text></ScriptValues>)", "two"));
     EXPECT_EQ(tables.text("k"), "new");
 }
 
 TEST_F(ScriptValuesTest, MissingOrDamagedFileLeavesTheTablesAsTheyWere) {
-    ASSERT_TRUE(tables.loadDocument(R"(<ScriptValues><Text key="k">kept</Text></ScriptValues>)", "one"));
+    ASSERT_TRUE(
+        tables.loadDocument(R"(<ScriptValues><Text key="k">kept</Text></ScriptValues>)", "one"));
     EXPECT_FALSE(tables.loadFile("Script/NoSuchTable.xml"));
     EXPECT_FALSE(tables.loadDocument("<ScriptValues><Text key=\"k\">x</Text>", "truncated"));
     EXPECT_FALSE(tables.loadDocument("<Other/>", "wrong root"));
@@ -127,7 +133,8 @@ TEST(FillPlaceholders, FillsInOrderAndSkipsEmptyValues) {
 
 TEST_F(ScriptValuesTest, ScriptTextFilledLooksTheKeyUpOnce) {
     ASSERT_TRUE(ui::ScriptValues::shared().loadFile("Script/ZKScriptValueStr.xml"));
-    EXPECT_EQ(ui::scriptTextFilled("PrivateYaoQing1", {"123456"}), "房间号：123456，三缺一，速来！");
+    EXPECT_EQ(ui::scriptTextFilled("PrivateYaoQing1", {"123456"}),
+              "房间号：123456，三缺一，速来！");
     EXPECT_EQ(ui::scriptTextFilled("NoSuchKey", {"1", "2"}), "");
 }
 
@@ -159,7 +166,9 @@ TEST_F(ScriptValuesTest, TablesFilledOnAWorkerThreadAreCompleteOnceTheFlagIsSeen
     // Real time passes on the loader while virtual frames run; give it at most a few seconds.
     for (int polls = 0; portSeen < 0 && polls < 200; ++polls) {
         engine.advance(0.5);
-        if (portSeen < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (portSeen < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
     loader.join();
     EXPECT_EQ(addressSeen, "127.0.0.1");

@@ -1,10 +1,9 @@
-#include "platform/ui/Timeline.h"
-
 #include <gtest/gtest.h>
 
+#include "UiFixture.h"
 #include "platform/engine/Scene.h"
 #include "platform/ui/SceneReader.h"
-#include "UiFixture.h"
+#include "platform/ui/Timeline.h"
 
 namespace {
 
@@ -38,7 +37,7 @@ TEST_F(TimelineTest, KeysAreInterpolatedOnTheFrameClock) {
         int opacity;
     };
     const Step steps[] = {
-        {0.0, 0, true, 255},  {0.25, 15, true, 155}, {0.5, 30, false, 55},
+        {0.0, 0, true, 255},   {0.25, 15, true, 155}, {0.5, 30, false, 55},
         {0.75, 45, false, 55}, {1.0, 60, false, 55},
     };
     double now = 0.0;

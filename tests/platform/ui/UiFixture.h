@@ -48,7 +48,8 @@ protected:
     }
 
     static void addFrame(const std::string& name, float width, float height) {
-        engine::SpriteFrameCache::getInstance()->addSpriteFrame(engine::SpriteFrame::create(name, {width, height}));
+        engine::SpriteFrameCache::getInstance()->addSpriteFrame(
+            engine::SpriteFrame::create(name, {width, height}));
     }
 
     // Runs the display at a frame size with the app's design resolution.

@@ -1,16 +1,15 @@
-#include "platform/ui/XmlLayout.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "UiFixture.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Sprite.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Text.h"
-#include "UiFixture.h"
+#include "platform/ui/XmlLayout.h"
 
 namespace {
 
@@ -93,8 +92,10 @@ TEST_F(XmlLayoutTest, FindLooksAtTheNodeThenItsChildrenThenDepthFirst) {
     host->setName("host");
     ASSERT_TRUE(XmlLayout::buildDocument(host, xml, "find"));
     EXPECT_EQ(XmlLayout::find(host, "host"), host);
-    EXPECT_EQ(must(XmlLayout::find<ui::Text>(host, "target")).getString(), "child");  // a child before any grandchild
-    EXPECT_EQ(must(XmlLayout::find<ui::Text>(XmlLayout::find(host, "first"), "target")).getString(), "deep in first");
+    EXPECT_EQ(must(XmlLayout::find<ui::Text>(host, "target")).getString(),
+              "child");  // a child before any grandchild
+    EXPECT_EQ(must(XmlLayout::find<ui::Text>(XmlLayout::find(host, "first"), "target")).getString(),
+              "deep in first");
     EXPECT_EQ(must(XmlLayout::find<ui::Text>(host, "only")).getString(), "only one");
     EXPECT_EQ(XmlLayout::find(host, "none"), nullptr);
     EXPECT_EQ(XmlLayout::find(nullptr, "target"), nullptr);
@@ -124,7 +125,8 @@ TEST_F(XmlLayoutTest, GeometryInPointsAndInPartsOfTheParent) {
              zOrder="3" tag="42" opacity="128" visible="false"/>
       <Image name="pic" image="test_card.png" x="100" y="-20"/>
     </WidgetLayout>)";
-    ASSERT_TRUE(XmlLayout::buildDocument(host, xml, "geometry"));  // the host has no size: the screen's
+    ASSERT_TRUE(
+        XmlLayout::buildDocument(host, xml, "geometry"));  // the host has no size: the screen's
     const engine::Node& top = must(XmlLayout::find(host, "top"));
     EXPECT_EQ(top.getPosition(), (engine::Vec2{0, 720}));
     EXPECT_EQ(top.getContentSize(), (engine::Size{1280, 80}));
@@ -148,7 +150,8 @@ TEST_F(XmlLayoutTest, GeometryInPointsAndInPartsOfTheParent) {
 
 TEST_F(XmlLayoutTest, SkinsGiveDefaultsThatTheElementOverrides) {
     ASSERT_TRUE(ui::WidgetSkins::shared().loadDocument(
-        R"(<WidgetSkins><Skin name="Big" fontSize="40" textColor="#FF0000" text="from skin"/></WidgetSkins>)", "skins"));
+        R"(<WidgetSkins><Skin name="Big" fontSize="40" textColor="#FF0000" text="from skin"/></WidgetSkins>)",
+        "skins"));
     const char* xml = R"(<WidgetLayout>
       <Text name="a" skin="Big"/>
       <Text name="b" skin="Big" fontSize="20" text="own"/>
@@ -218,8 +221,8 @@ TEST_F(XmlLayoutTest, BrokenDocumentsAddNothing) {
     EXPECT_FALSE(XmlLayout::build(host, "Script/NoSuchLayout.xml"));
     EXPECT_FALSE(XmlLayout::buildDocument(nullptr, kPad, "no host"));
     testing_support::LogCapture log;
-    EXPECT_TRUE(XmlLayout::buildDocument(host, R"(<WidgetLayout><Gadget name="g"/><Text name="t" x="ten"/></WidgetLayout>)",
-                                         "odd"));
+    EXPECT_TRUE(XmlLayout::buildDocument(
+        host, R"(<WidgetLayout><Gadget name="g"/><Text name="t" x="ten"/></WidgetLayout>)", "odd"));
     EXPECT_EQ(XmlLayout::find(host, "g"), nullptr);
     EXPECT_NE(XmlLayout::find(host, "t"), nullptr);
     EXPECT_TRUE(log.contains("unknown widget kind <Gadget>"));
@@ -234,7 +237,8 @@ TEST_F(XmlLayoutTest, ShippedNoticeAndPopUpLayouts) {
     engine->scene()->addChild(notice);
     testing_support::LogCapture log;
     ASSERT_TRUE(XmlLayout::build(notice, "Script/NoticeMsg.xml"));
-    for (const char* name : {"TopNoticeMsgBack", "TopMsg", "NoticeMsgBack", "NoticeMsg1", "NoticeMsg2"}) {
+    for (const char* name :
+         {"TopNoticeMsgBack", "TopMsg", "NoticeMsgBack", "NoticeMsg1", "NoticeMsg2"}) {
         EXPECT_NE(XmlLayout::find(notice, name), nullptr) << name;
     }
     for (const char* name : {"TopMsg", "NoticeMsg1", "NoticeMsg2"}) {
@@ -250,15 +254,19 @@ TEST_F(XmlLayoutTest, ShippedNoticeAndPopUpLayouts) {
     engine::Node* pop = engine::Node::create();
     engine->scene()->addChild(pop);
     ASSERT_TRUE(XmlLayout::build(pop, "Script/PopScence.xml"));
-    for (const char* name : {"AccessPlane", "AccessTxt", "ACPlane1", "ACPlane2", "PlayerInfoPlane", "PopName", "PopID",
-                             "PopIP", "HeadImagic"}) {
+    for (const char* name : {"AccessPlane", "AccessTxt", "ACPlane1", "ACPlane2", "PlayerInfoPlane",
+                             "PopName", "PopID", "PopIP", "HeadImagic"}) {
         EXPECT_NE(XmlLayout::find(pop, name), nullptr) << name;
     }
     EXPECT_NE(XmlLayout::find<engine::Sprite>(pop, "HeadImagic"), nullptr);
     int ok = 0;
     int cancel = 0;
-    EXPECT_EQ(XmlLayout::bindButton(pop, "Button_PopAccess", [&](engine::Node*, const ui::WidgetData*) { ++ok; }), 2);
-    EXPECT_EQ(XmlLayout::bindButton(pop, "Button_PopCancel", [&](engine::Node*, const ui::WidgetData*) { ++cancel; }), 1);
+    EXPECT_EQ(XmlLayout::bindButton(pop, "Button_PopAccess",
+                                    [&](engine::Node*, const ui::WidgetData*) { ++ok; }),
+              2);
+    EXPECT_EQ(XmlLayout::bindButton(pop, "Button_PopCancel",
+                                    [&](engine::Node*, const ui::WidgetData*) { ++cancel; }),
+              1);
     // The two-button form: ok on the left, cancel on the right of the centred box.
     XmlLayout::runEntryAction(XmlLayout::find(pop, "AccessPlane"));
     XmlLayout::setVisible(pop, "ACPlane1", false);
