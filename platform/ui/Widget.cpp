@@ -48,7 +48,8 @@ void Widget::setEnabled(bool enabled) {
 }
 
 void Widget::setTouchEnabled(bool enabled) {
-    if (m_touchEnabled == enabled) {
+    // Asked again while on, it registers again a listener that a dispatcher reset dropped.
+    if (m_touchEnabled == enabled && !enabled) {
         return;
     }
     m_touchEnabled = enabled;
@@ -68,7 +69,11 @@ void Widget::setSwallowTouches(bool swallow) {
 }
 
 void Widget::registerTouchListener() {
+    engine::TouchDispatcher* dispatcher = engine::Director::getInstance()->getTouchDispatcher();
     if (m_touchListener != nullptr) {
+        if (!m_touchListener->isRegistered()) {
+            dispatcher->addListener(m_touchListener, this);
+        }
         return;
     }
     m_touchListener = engine::TouchListener::create();
@@ -90,7 +95,7 @@ void Widget::registerTouchListener() {
         engine::RefPtr<Widget> keep(this);
         onTouchCancelled(touch);
     };
-    engine::Director::getInstance()->getTouchDispatcher()->addListener(m_touchListener, this);
+    dispatcher->addListener(m_touchListener, this);
 }
 
 void Widget::unregisterTouchListener() {

@@ -4,6 +4,7 @@
 
 #include "UiFixture.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/TouchDispatcher.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Layout.h"
 
@@ -165,6 +166,15 @@ TEST_F(ButtonTest, SizeFollowsTheNormalImageUntilGivenOne) {
     plain->loadTextureNormal("nowhere.png", ui::ImageSource::Frame);
     EXPECT_EQ(plain->getNormalImage(), "test_btn.png");
     EXPECT_TRUE(log.contains("nowhere.png"));
+}
+
+TEST_F(ButtonTest, TouchEnabledAgainAfterTheDispatcherWasClearedListensAgain) {
+    engine::Director::getInstance()->getTouchDispatcher()->clear();
+    engine->tap({640, 360});
+    EXPECT_EQ(clicks, 0);
+    button->setTouchEnabled(true);
+    engine->tap({640, 360});
+    EXPECT_EQ(clicks, 1);
 }
 
 }  // namespace
