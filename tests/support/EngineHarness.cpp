@@ -11,6 +11,7 @@
 #include "platform/engine/Ref.h"
 #include "platform/engine/ResourceFiles.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/ScreenCapture.h"
 #include "platform/engine/SpriteFrame.h"
 #include "platform/engine/TouchDispatcher.h"
 #include "platform/framework/HeadImageDownloader.h"
@@ -109,6 +110,8 @@ EngineHarness::EngineHarness(bool runScene)
 }
 
 EngineHarness::~EngineHarness() { resetEngineState(); }
+
+bool EngineHarness::capturePng(const std::string& path) const { return engine::saveScreenToFile(path); }
 
 engine::Scene* EngineHarness::scene() const { return engine::Director::getInstance()->getRunningScene(); }
 

@@ -71,6 +71,10 @@ public:
     engine::Node* find(const std::string& path) const;
     std::string dump() const;
 
+    // Draws the running scene now, as the screen capture does, into a PNG file; false when
+    // it cannot be written. For looking at a screen that a test builds.
+    bool capturePng(const std::string& path) const;
+
     // What the audio player was asked to play since the harness started.
     const std::vector<engine::AudioEvent>& played() const;
 
