@@ -504,8 +504,10 @@ void Painter::drawPlaceholder(const std::string& name, const Rect& rect, Color3B
     setColour(cr_, colourOf(rimColour(name), tint, alpha));
     strokeOnScreen(cr_, 1.0);
 
-    float size = std::clamp(rect.size.height * 0.3f, 8.0f, 18.0f);
-    const float room = rect.size.width - 4.0f;
+    // The name goes in the top left corner, small, so that the texts and pictures that
+    // screens lay over a picture (titles, panels) stay readable.
+    float size = std::clamp(rect.size.height * 0.3f, 8.0f, 14.0f);
+    const float room = rect.size.width - 6.0f;
     const float width = nameWidthAt10(name) * size / 10.0f;
     if (width > room) {
         size *= room / width;
@@ -514,13 +516,12 @@ void Painter::drawPlaceholder(const std::string& name, const Rect& rect, Color3B
         return;
     }
     TextSpec spec{name, kDefaultFontName, size};
-    spec.align = LookPart::Align::Center;
-    spec.centreVertically = true;
     spec.keepReadable = true;
     cairo_save(cr_);
     cairo_rectangle(cr_, rect.minX(), rect.minY(), rect.size.width, rect.size.height);
     cairo_clip(cr_);
-    drawText(spec, rect, colourOf(kPictureName, tint, alpha));
+    const Rect inside(rect.minX() + 3.0f, rect.minY(), room, rect.size.height - 2.0f);
+    drawText(spec, inside, colourOf(kPictureName, tint, alpha));
     cairo_restore(cr_);
 }
 

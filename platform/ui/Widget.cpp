@@ -1,12 +1,34 @@
 #include "platform/ui/Widget.h"
 
 #include "platform/engine/Director.h"
+#include "platform/engine/NodeLook.h"
 #include "platform/engine/RefPtr.h"
 #include "platform/engine/TouchDispatcher.h"
 
 namespace ui {
+namespace {
 
-Widget::Widget() = default;
+// The screen capture knows only the engine's kinds; widgets tell it their look.
+void showWidgetsInCaptures() {
+    static const bool added = [] {
+        engine::addLookProvider([](const engine::Node& node, engine::NodeLook& look) {
+            const auto* widget = dynamic_cast<const Widget*>(&node);
+            if (widget == nullptr) {
+                return false;
+            }
+            widget->describeLook(look);
+            return true;
+        });
+        return true;
+    }();
+    (void)added;
+}
+
+}  // namespace
+
+Widget::Widget() {
+    showWidgetsInCaptures();
+}
 
 Widget::~Widget() {
     unregisterTouchListener();

@@ -17,6 +17,10 @@
 #include "platform/engine/SceneRenderer.h"
 #include "platform/engine/ScreenCapture.h"
 #include "platform/engine/Sprite.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/LoadingBar.h"
+#include "platform/ui/Text.h"
 #include "support/EngineHarness.h"
 
 namespace engine {
@@ -135,7 +139,8 @@ TEST_F(ScreenCaptureTest, LayersAndSpritesAreDrawnInTheirPlacesAtTheDesignSize) 
     EXPECT_EQ(shot.at({715, 387}), face);
     EXPECT_EQ(shot.at({556, 333}), kBlack);
     EXPECT_EQ(shot.at({715, 395}), kBlack);
-    EXPECT_GT(shot.count({600, 340, 80, 40}, isInk), 20) << "the frame's name is written on it";
+    EXPECT_GT(shot.count({560, 370, 100, 22}, isInk), 20)
+        << "the frame's name is written in its corner";
     // Half opacity over black.
     const Color3B half = shot.at({950, 550});
     EXPECT_NEAR(half.b, 100, 2);
@@ -368,10 +373,10 @@ TEST_F(ScreenCaptureTest, AProgressTimerShowsThePartSweptClockwiseFromTwelve) {
         engine_.scene()->addChild(timer);
         const Picture shot = shoot();
         const std::string what = std::to_string(c.percent) + (c.reverse ? "% reversed" : "%");
-        EXPECT_EQ(shot.at({680, 400}) == face, c.topRight) << what;
-        EXPECT_EQ(shot.at({680, 320}) == face, c.bottomRight) << what;
-        EXPECT_EQ(shot.at({600, 320}) == face, c.bottomLeft) << what;
-        EXPECT_EQ(shot.at({600, 400}) == face, c.topLeft) << what;
+        EXPECT_EQ(shot.at({670, 385}) == face, c.topRight) << what;
+        EXPECT_EQ(shot.at({670, 335}) == face, c.bottomRight) << what;
+        EXPECT_EQ(shot.at({610, 335}) == face, c.bottomLeft) << what;
+        EXPECT_EQ(shot.at({610, 385}) == face, c.topLeft) << what;
     }
 }
 
@@ -424,6 +429,41 @@ TEST_F(ScreenCaptureTest, NodesOfOtherKindsAreDrawnFromTheLookTheirProviderGives
     EXPECT_EQ(shot.at({520, 420}), kBlack) << "and cut to the node's box";
     EXPECT_GT(shot.count({420, 460, 60, 40}, isWhite), 40) << "the text part";
     EXPECT_EQ(shot.at({820, 420}), kBlue) << "other nodes are drawn as before";
+}
+
+TEST_F(ScreenCaptureTest, WidgetsAreDrawnFromTheirLooks) {
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    frames->addSpriteFrame(SpriteFrame::create("btn_ok.png", {160, 64}, "ui1.plist"));
+    frames->addSpriteFrame(SpriteFrame::create("panel_bg.png", {200, 100}, "ui1.plist"));
+    frames->addSpriteFrame(SpriteFrame::create("bar.png", {300, 20}, "ui1.plist"));
+    ui::Button* button = ui::Button::create("btn_ok.png", "", "", ui::ImageSource::Frame);
+    button->setTitleText("确定");
+    button->setTitleFontSize(30);
+    button->setPosition({300, 300});
+    engine_.scene()->addChild(button);
+    ui::ImageView* panel = ui::ImageView::create("panel_bg.png", ui::ImageSource::Frame);
+    panel->setPosition({700, 300});
+    panel->setVisible(false);
+    engine_.scene()->addChild(panel);
+    ui::LoadingBar* bar = ui::LoadingBar::create("bar.png", ui::ImageSource::Frame, 50);
+    bar->setPosition({640, 600});
+    engine_.scene()->addChild(bar);
+    ui::Text* name = ui::Text::create("玩家昵称", "", 24);
+    name->setTextColor({255, 0, 0, 255});
+    name->setPosition({640, 150});
+    engine_.scene()->addChild(name);
+
+    Picture shot = shoot();
+    EXPECT_EQ(shot.at({225, 272}), placeholderColour("btn_ok.png"));
+    EXPECT_GT(shot.count({270, 285, 60, 30}, isWhite), 40) << "the button's title";
+    EXPECT_EQ(shot.at({605, 255}), kBlack) << "a hidden image view";
+    EXPECT_EQ(shot.at({495, 595}), placeholderColour("bar.png"));
+    EXPECT_EQ(shot.at({700, 600}), kBlack) << "the bar shows half its width";
+    EXPECT_GT(shot.count(name->getBoundingBox(), isRed), 60);
+
+    panel->setVisible(true);
+    shot = shoot();
+    EXPECT_EQ(shot.at({605, 255}), placeholderColour("panel_bg.png"));
 }
 
 TEST_F(ScreenCaptureTest, TheCaptureReportsOnTheNextFrameWithTheFilesPath) {
