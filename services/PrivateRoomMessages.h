@@ -24,7 +24,7 @@ namespace private_room {
 
 inline constexpr std::size_t kJoinRequestSize = 4;
 inline constexpr std::size_t kDismissVoteSize = 1;
-inline constexpr uint8_t kVoteAgree = 1;   // also the request to dismiss
+inline constexpr uint8_t kVoteAgree = 1;  // also the request to dismiss
 inline constexpr uint8_t kVoteReject = 0;
 inline constexpr int kRoomNumberDigits = 6;
 

@@ -8,7 +8,8 @@ std::string getScriptReplaceValue(const std::string& key, const std::string& val
     return ui::scriptTextFilled(key, {value});
 }
 
-std::string getScriptReplaceValue(const std::string& key, const std::string& value1, const std::string& value2) {
+std::string getScriptReplaceValue(const std::string& key, const std::string& value1,
+                                  const std::string& value2) {
     return ui::scriptTextFilled(key, {value1, value2});
 }
 

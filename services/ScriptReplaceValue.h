@@ -9,6 +9,7 @@ namespace utility {
 // order takes the first "#" not yet filled. An empty value leaves its "#" for the next value,
 // and surplus values and surplus "#" stay as they are.
 std::string getScriptReplaceValue(const std::string& key, const std::string& value);
-std::string getScriptReplaceValue(const std::string& key, const std::string& value1, const std::string& value2);
+std::string getScriptReplaceValue(const std::string& key, const std::string& value1,
+                                  const std::string& value2);
 
 }  // namespace utility

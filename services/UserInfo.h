@@ -55,6 +55,11 @@ public:
     const SumRecords& getSumRecord() const { return m_kSumRecord; }
     const SingleRecords& getSingleRecord() const { return m_kSingleRecord; }
 
+    // The lobby flag: 0 the next screen after start-up or a lost connection is the login
+    // scene, 1 the player is in and the lobby is shown. The room connection manager writes it
+    // when an attached table leaves.
+    int m_iLobbyState = 0;
+
 private:
     SumRecords m_kSumRecord;
     SingleRecords m_kSingleRecord;

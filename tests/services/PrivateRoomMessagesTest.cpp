@@ -1,9 +1,9 @@
-#include "services/PrivateRoomMessages.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
+
+#include "services/PrivateRoomMessages.h"
 
 namespace {
 
@@ -19,13 +19,15 @@ TEST(PrivateRoomRequests, CreateAndPublicRequestsAreThirtyNineBytesWithTheRulesA
     CMD_GR_Create_Private create;
     create.cbGameCountIdex = 2;
     create.dwPlayRule = 0x9A;
-    EXPECT_EQ(private_room::encodeCreatePrivate(create), withZeroTail({0x00, 0x02, 0x00, 0x9A, 0x00, 0x00, 0x00}, 39));
+    EXPECT_EQ(private_room::encodeCreatePrivate(create),
+              withZeroTail({0x00, 0x02, 0x00, 0x9A, 0x00, 0x00, 0x00}, 39));
 
     CMD_GR_Create_Private pub = create;
     pub.cbRequestType = CMD_GR_Create_Private::kRequestPublic;
     pub.cbPublic = 1;
     pub.dwPlayRule = 0x01020304;
-    EXPECT_EQ(private_room::encodeCreatePrivate(pub), withZeroTail({0x01, 0x02, 0x01, 0x04, 0x03, 0x02, 0x01}, 39));
+    EXPECT_EQ(private_room::encodeCreatePrivate(pub),
+              withZeroTail({0x01, 0x02, 0x01, 0x04, 0x03, 0x02, 0x01}, 39));
 }
 
 TEST(PrivateRoomRequests, JoinCarriesTheRoomNumberAndTheVoteOneByte) {
@@ -40,9 +42,20 @@ TEST(PrivateRoomRequests, TypedDigitsParseAsADecimalFollowedOnlyByBlanks) {
         const char* digits;
         int32_t number;
     } cases[] = {
-        {"123456", 123456}, {"012345", 12345}, {"000000", 0},   {"  42", 42},       {"+7", 7},
-        {"-5", -5},         {"12 \t", 12},     {"12a", 0},      {"", 0},            {"abc", 0},
-        {"1 2", 0},         {"-", 0},          {"99999999999", 0}, {"2147483647", 2147483647},
+        {"123456", 123456},
+        {"012345", 12345},
+        {"000000", 0},
+        {"  42", 42},
+        {"+7", 7},
+        {"-5", -5},
+        {"12 \t", 12},
+        {"12a", 0},
+        {"", 0},
+        {"abc", 0},
+        {"1 2", 0},
+        {"-", 0},
+        {"99999999999", 0},
+        {"2147483647", 2147483647},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(private_room::parseRoomNumber(c.digits), c.number) << '"' << c.digits << '"';
@@ -54,7 +67,8 @@ TEST(PrivateRoomRequests, TheRoomNumberNamesItsServer) {
     const struct {
         int32_t room;
         int server;
-    } cases[] = {{123456, 2}, {12345, -9}, {0, -10}, {100000, 0}, {109999, 0}, {999999, 89}, {-123456, -22}};
+    } cases[] = {{123456, 2}, {12345, -9},  {0, -10},      {100000, 0},
+                 {109999, 0}, {999999, 89}, {-123456, -22}};
     for (const auto& c : cases) {
         EXPECT_EQ(private_room::serverIdOfRoomNumber(c.room), c.server) << c.room;
     }

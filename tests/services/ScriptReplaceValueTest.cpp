@@ -1,8 +1,7 @@
-#include "services/ScriptReplaceValue.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/ui/ScriptValues.h"
+#include "services/ScriptReplaceValue.h"
 
 namespace {
 
@@ -25,9 +24,9 @@ TEST_F(ScriptReplaceValueTest, ValuesFillThePlaceholdersInOrder) {
         const char* result;
     } cases[] = {
         {"two", "a", "b", "a-b"},
-        {"two", "", "b", "b-#"},     // an empty value leaves its "#" to the next value
+        {"two", "", "b", "b-#"},  // an empty value leaves its "#" to the next value
         {"two", "a", "", "a-#"},
-        {"two", "#", "b", "#-b"},    // an inserted "#" is no placeholder
+        {"two", "#", "b", "#-b"},  // an inserted "#" is no placeholder
         {"one", "1", "2", "room 1, come!"},
         {"none", "1", "2", "plain"},
         {"missing", "1", "2", ""},

@@ -63,22 +63,90 @@ std::vector<uint8_t> FakeRoomServer::configServer(uint16_t serverType) {
     return body.take();
 }
 
+void FakeRoomServer::sendLogonAnswer(PeerSession& session, const std::vector<FakeRoomUser>& users,
+                                     uint16_t serverType) {
+    ByteWriter success;
+    success.u32(0x11111111).u32(0x22222222);
+    session.send(room::kMainLogon, room::kSubLogonSuccess, success.take());
+    session.send(room::kMainConfig, room::kSubConfigColumn);
+    session.send(room::kMainConfig, room::kSubConfigServer, configServer(serverType));
+    session.send(room::kMainConfig, room::kSubConfigProperty);
+    session.send(room::kMainConfig, room::kSubConfigUserRight);
+    session.send(room::kMainConfig, room::kSubConfigFinish);
+    for (const FakeRoomUser& user : users) {
+        session.send(room::kMainUser, room::kSubUserEnter, userRecord(user));
+    }
+    session.send(room::kMainLogon, room::kSubLogonFinish);
+}
+
 void FakeRoomServer::acceptLogon(const std::vector<FakeRoomUser>& users, uint16_t serverType) {
     on(room::kMainLogon, room::kSubLogonUserID,
        [users, serverType](PeerSession& session, const ReceivedFrame&) {
-           ByteWriter success;
-           success.u32(0x11111111).u32(0x22222222);
-           session.send(room::kMainLogon, room::kSubLogonSuccess, success.take());
-           session.send(room::kMainConfig, room::kSubConfigColumn);
-           session.send(room::kMainConfig, room::kSubConfigServer, configServer(serverType));
-           session.send(room::kMainConfig, room::kSubConfigProperty);
-           session.send(room::kMainConfig, room::kSubConfigUserRight);
-           session.send(room::kMainConfig, room::kSubConfigFinish);
-           for (const FakeRoomUser& user : users) {
-               session.send(room::kMainUser, room::kSubUserEnter, userRecord(user));
-           }
-           session.send(room::kMainLogon, room::kSubLogonFinish);
+           sendLogonAnswer(session, users, serverType);
        });
+}
+
+void FakeRoomServer::acceptPrivateLogon(const std::vector<FakeRoomUser>& users,
+                                        uint16_t serverType) {
+    on(room::kMainLogon, room::kSubLogonUserID,
+       [users, serverType](PeerSession& session, const ReceivedFrame&) {
+           sendLogonAnswer(session, users, serverType);
+           session.send(room::kMainPrivate, room::kSubPrivateInfo, privateInfo());
+       });
+}
+
+void FakeRoomServer::seatOnPrivateRequest(uint32_t userId, uint16_t table, uint16_t chair) {
+    on(room::kMainPrivate, room::kSubCreatePrivate,
+       [userId, table, chair](PeerSession& session, const ReceivedFrame&) {
+           session.send(room::kMainPrivate, room::kSubCreateSuccess,
+                        std::vector<uint8_t>(room::kCreateSuccessSize, 0));
+           session.send(room::kMainUser, room::kSubUserStatus, userStatus(userId, table, chair, 2));
+       });
+    on(room::kMainPrivate, room::kSubJoinPrivate,
+       [userId, table, chair](PeerSession& session, const ReceivedFrame&) {
+           session.send(room::kMainUser, room::kSubUserStatus, userStatus(userId, table, chair, 2));
+       });
+}
+
+std::vector<uint8_t> FakeRoomServer::privateInfo(uint8_t fill) {
+    return std::vector<uint8_t>(room::kPrivateInfoSize, fill);
+}
+
+std::vector<uint8_t> FakeRoomServer::privateRoomInfo(const PrivateRoomInfo& info) {
+    ByteWriter body;
+    body.u8(0).u8(info.roomKind).u32(info.playRule).u8(0).u32(info.playedCount);
+    body.u32(info.roomNumber).u32(info.creatorUserId).u32(info.totalCount);
+    body.u32(static_cast<uint32_t>(info.values.size()));
+    for (uint32_t value : info.values) {
+        body.u32(value);
+    }
+    return body.take();
+}
+
+std::vector<uint8_t> FakeRoomServer::dismissInfo(const std::vector<uint32_t>& agreeChairs,
+                                                 const std::vector<uint32_t>& rejectChairs,
+                                                 uint8_t running) {
+    constexpr std::size_t kChairs = 100;
+    ByteWriter body;
+    for (const auto* chairs : {&agreeChairs, &rejectChairs}) {
+        body.u32(static_cast<uint32_t>(chairs->size()));
+        for (std::size_t i = 0; i < kChairs; ++i) {
+            body.u32(i < chairs->size() ? (*chairs)[i] : 0);
+        }
+    }
+    body.u8(running);
+    return body.take();
+}
+
+std::vector<uint8_t> FakeRoomServer::privateEnd(const std::vector<int64_t>& values,
+                                                const std::vector<uint8_t>& bytes) {
+    ByteWriter body;
+    body.u32(static_cast<uint32_t>(values.size()));
+    for (int64_t value : values) {
+        body.i64(value);
+    }
+    body.u32(static_cast<uint32_t>(bytes.size())).bytes(bytes);
+    return body.take();
 }
 
 void FakeRoomServer::refuseLogon(int32_t code, const std::string& text) {

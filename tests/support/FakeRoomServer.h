@@ -31,6 +31,12 @@ class FakeRoomServer : public LoopbackServer {
 public:
     // Every room logon succeeds and brings these users.
     void acceptLogon(const std::vector<FakeRoomUser>& users, uint16_t serverType = 0);
+    // The same, and then the private-room info (room main 10, sub 401), as a private-room
+    // server sends it before any create or join.
+    void acceptPrivateLogon(const std::vector<FakeRoomUser>& users, uint16_t serverType = 8);
+    // A create request (10/402) is answered with the create success (10/403) and seats the
+    // user; a join request (10/404) seats the user.
+    void seatOnPrivateRequest(uint32_t userId, uint16_t table, uint16_t chair);
     // Every room logon is refused.
     void refuseLogon(int32_t code, const std::string& text);
     // A quick sit-down seats the user at the table and chair (status 2).
@@ -47,8 +53,30 @@ public:
     static std::vector<uint8_t> voiceMessage(uint16_t chair, const std::vector<uint8_t>& file);
     static std::vector<uint8_t> configServer(uint16_t serverType);
 
+    // Private-room records (room main 10) as the server sends them.
+    struct PrivateRoomInfo {
+        uint8_t roomKind = 0;
+        uint32_t playRule = 0;
+        uint32_t playedCount = 0;
+        uint32_t roomNumber = 0;
+        uint32_t creatorUserId = 0;
+        uint32_t totalCount = 0;
+        std::vector<uint32_t> values;
+    };
+    static std::vector<uint8_t> privateInfo(uint8_t fill = 0);
+    static std::vector<uint8_t> privateRoomInfo(const PrivateRoomInfo& info);
+    static std::vector<uint8_t> dismissInfo(const std::vector<uint32_t>& agreeChairs,
+                                            const std::vector<uint32_t>& rejectChairs,
+                                            uint8_t running);
+    static std::vector<uint8_t> privateEnd(const std::vector<int64_t>& values,
+                                           const std::vector<uint8_t>& bytes);
+
     // Sends on the newest session.
     void sendToClient(uint16_t main, uint16_t sub, const std::vector<uint8_t>& body = {});
+
+private:
+    static void sendLogonAnswer(PeerSession& session, const std::vector<FakeRoomUser>& users,
+                                uint16_t serverType);
 };
 
 }  // namespace zktest
