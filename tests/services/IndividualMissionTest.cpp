@@ -176,6 +176,9 @@ TEST_F(IndividualMissionTest, EveryRequestByteForByte) {
         {"name change keeps the gender", [](auto& m) { m.modifyName("新名"); }, 303,
          withItems(modifyHeader(1), {{1, "新名"}})},
         {"gender change", [](auto& m) { m.modifyGender(0); }, 303, modifyHeader(0)},
+        {"a long name is cut on a character boundary",
+         [](auto& m) { m.modify("一二三四五六七八九十百", 1); }, 303,
+         withItems(modifyHeader(1), {{1, "一二三四五六七八九十"}})},
         {"phone number", [](auto& m) { m.modifyPhoneNumber("13800000000"); }, 303,
          withItems(modifyHeader(0), {{7, "13800000000"}})},
         {"spreader", [](auto& m) { m.modifySpreader("SPR-1"); }, 105,
@@ -524,6 +527,30 @@ TEST_F(IndividualMissionTest, WithoutASinkRepliesAreStillApplied) {
     mission.queryAccountInfo(-1);
     ASSERT_TRUE(loop.runUntil([&] { return counter.changes == 1; }));
     EXPECT_STREQ(user()->szNickName, "张三");
+}
+
+TEST_F(IndividualMissionTest, NoiseRepliesAreReadWithinTheirBodies) {
+    const std::vector<int> subs = {301, 304, 306, 307, 454, 520, 900, 901};
+    for (uint32_t seed = 0; seed < 400; ++seed) {
+        const int sub = subs[seed % subs.size()];
+        std::vector<uint8_t> body = svctest::noiseBytes(seed % 260, seed);
+        if (sub == 301 && body.size() >= 4) {
+            std::memcpy(body.data(), &kOwnUserId, 4);  // the own user, so the texts are stored
+        }
+        mission.onEventTCPSocketRead(3, sub, body.data(), static_cast<int>(body.size()));
+        EXPECT_LT(strnlen(user()->szLogonIp, sizeof user()->szLogonIp), sizeof user()->szLogonIp);
+        EXPECT_LT(strnlen(user()->szNickName, sizeof user()->szNickName),
+                  sizeof user()->szNickName);
+    }
+    mission.onEventTCPSocketRead(3, 301, nullptr, 0);
+    mission.onEventTCPSocketRead(3, 304, nullptr, 0);
+    std::vector<uint8_t> longer = accountInfoBody({});
+    longer.resize(400, 0x55);
+    sink.events.clear();
+    EXPECT_TRUE(
+        mission.onEventTCPSocketRead(3, 304, longer.data(), static_cast<int>(longer.size())));
+    EXPECT_EQ(sink.events, std::vector<std::string>{"account 10001"})
+        << "a longer body reads its record";
 }
 
 }  // namespace

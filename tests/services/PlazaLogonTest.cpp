@@ -8,6 +8,7 @@
 
 #include "platform/framework/GlobalUserInfo.h"
 #include "platform/framework/NetProtocol.h"
+#include "services/CGPIndividualMission.h"
 #include "services/CGPLoginMission.h"
 #include "services/PlazaLogonRecords.h"
 #include "support/EngineHarness.h"
@@ -144,6 +145,14 @@ TEST_F(LoginMissionTest, LogonRecordGoesOutAndLeavesItsPasswordInTheGlobalUserIn
     ASSERT_EQ(plaza.countOf(1, 2), 1u);
     EXPECT_EQ(plaza.receivedOf(1, 2)[0].body, plaza_logon::encode(record));
     EXPECT_EQ(globalPassword(), kPassword);
+
+    // The next individual modify carries it in its header.
+    plaza.on(3, 303, [](PeerSession&, const ReceivedFrame&) {});
+    CGPIndividualMission individual("127.0.0.1", plaza.port());
+    individual.modifyGender(1);
+    ASSERT_TRUE(loop.runUntil([&] { return plaza.countOf(3, 303) == 1; }));
+    const std::vector<uint8_t> modify = plaza.receivedOf(3, 303)[0].body;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(modify.data()) + 5), kPassword);
     for (const std::string& line : log.lines()) {
         EXPECT_EQ(line.find(kPassword), std::string::npos) << line;
         EXPECT_EQ(line.find("oWx-openid-1"), std::string::npos) << line;
