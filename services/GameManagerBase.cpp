@@ -193,6 +193,11 @@ void GameManagerBase::CreateKernel() {
         }
         m_pRoomConnection->SetClientKernelSink(kernel);
         kernel->clearInfo();
+        // A new table hears of the users already in the room through the own user's arrival,
+        // from which it seats everyone at its table.
+        if (IClientUserItem* own = m_pRoomConnection->GetMeUserItem()) {
+            kernel->OnEventUserEnter(own, own->IsLookon());
+        }
     }
     kernel->m_bReconnecting = 0;
     kernel->ResetGameClient();
