@@ -51,6 +51,7 @@ protected:
         store().setString(framework::kWeiXinApiAddressKey, web.baseAddress());
         store().setString(weixin_settings::kAppIdKey, kAppId);
         bridge::setJavaBridge(&javaPart);
+        delete MissionWeiXin::pInstance();  // a fresh mission, without earlier sinks
         mission = new MissionWeiXin();
         mission->setMissionSink(&first);
         mission->setMissionSink(&second);

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/framework/ByteStream.h"
+#include "platform/framework/NetProtocol.h"
+#include "platform/framework/TextUtility.h"
+#include "platform/ui/ScriptValues.h"
+#include "support/FakePlazaServer.h"
+
+// Answers of the plaza's user service (main 3) for the services' tests, and the script tables
+// that point the services at the loopback plaza.
+namespace svctest {
+
+inline constexpr uint16_t kMainUserService = 3;
+inline constexpr uint16_t kSubModify = 303;
+inline constexpr uint16_t kSubAccountInfo = 304;
+inline constexpr uint16_t kSubOperateSuccess = 900;
+inline constexpr uint16_t kSubOperateFailure = 901;
+
+inline void loadPlazaScript(uint16_t port, const std::string& line = "-") {
+    const std::string xml =
+        "<ScriptValues><Text key=\"address\">127.0.0.1</Text><Int key=\"Port\" value=\"" +
+        std::to_string(port) + "\"/><Text key=\"Line\">" + line + "</Text></ScriptValues>";
+    ui::ScriptValues::shared().loadDocument(xml, "test plaza");
+}
+
+// {i32 code; zero-terminated text}, the body of 900 and 901.
+inline std::vector<uint8_t> operateResult(int32_t code, const std::string& utf8) {
+    framework::ByteWriter body;
+    body.i32(code).cText(utility::utf8ToGb2312(utf8));
+    return body.take();
+}
+
+struct AccountInfo {
+    uint32_t userId = 10001;
+    uint32_t gameId = 200001;
+    std::string accounts = "openid-9f8e";
+    std::string nickname = "张三";  // sent in GB2312
+    std::string ip;
+    int64_t score = 0;
+    int64_t insure = 0;
+    uint8_t gender = 1;
+};
+
+// The 212-byte account-information reply.
+inline std::vector<uint8_t> accountInfoBody(const AccountInfo& info) {
+    framework::ByteWriter body;
+    body.u16(0).u32(info.userId).u32(info.gameId).zeros(12).u32(0).zeros(4).u32(0).zeros(33);
+    body.fixedText(info.accounts, 32);
+    body.fixedText(utility::utf8ToGb2312(info.nickname), 64);
+    body.fixedText(info.ip, 32);
+    body.i64(info.score).i64(info.insure).u8(info.gender);
+    return body.take();
+}
+
+// Every modify is accepted; every account-information request gets `info`.
+inline void answerUserService(zktest::FakePlazaServer& plaza, const AccountInfo& info) {
+    plaza.on(kMainUserService, kSubModify,
+             [](zktest::PeerSession& session, const zktest::ReceivedFrame&) {
+                 session.send(kMainUserService, kSubOperateSuccess, operateResult(0, "修改成功"));
+             });
+    plaza.on(kMainUserService, kSubAccountInfo,
+             [info](zktest::PeerSession& session, const zktest::ReceivedFrame&) {
+                 session.send(kMainUserService, kSubAccountInfo, accountInfoBody(info));
+             });
+}
+
+// The items of a modify request after its 38-byte header: {type, text} in order.
+struct ModifyItem {
+    uint16_t type = 0;
+    std::string text;
+    bool operator==(const ModifyItem&) const = default;
+};
+
+inline std::vector<ModifyItem> modifyItems(const std::vector<uint8_t>& body) {
+    std::vector<ModifyItem> items;
+    framework::ByteReader reader(body.data(), body.size());
+    reader.skip(38);
+    while (reader.remaining() >= 4) {
+        const uint16_t size = reader.u16();
+        ModifyItem item;
+        item.type = reader.u16();
+        const std::vector<uint8_t> text = reader.bytes(size);
+        item.text.assign(text.begin(), text.end());
+        items.push_back(item);
+    }
+    return items;
+}
+
+}  // namespace svctest
