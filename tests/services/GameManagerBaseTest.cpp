@@ -226,6 +226,84 @@ TEST_F(GameManagerBaseTest, TheGameEndedWhileAwayTakesTheTableBackToTheLobby) {
     EXPECT_EQ(sent(server, room::kMainUser, room::kSubQuickSitDown), 1u);
 }
 
+// The reconnect watch as a table of events -------------------------------------------------
+
+struct WatchRow {
+    const char* name;
+    bool live;                                   // logged on before the event (else connecting)
+    std::function<void(GameManagerBase&)> from;  // brings the watch to the row's state
+    std::function<void(GameManagerBase&)> event;
+    State to;
+    uint8_t reconnecting;
+    bool closed;  // the live connection was closed by the event
+    float seconds;
+};
+
+class WatchTable : public RoomFixture, public ::testing::WithParamInterface<WatchRow> {};
+
+TEST_P(WatchTable, EventsMoveTheWatchAsItsTableSays) {
+    const WatchRow& row = GetParam();
+    server.acceptLogon({ownUser(US_PLAYING)});
+    if (row.live) {
+        seatAtTable();
+    } else {
+        server.setAccepting(false);
+        ASSERT_TRUE(manager->connectGameServer(privateServer));
+    }
+    row.from(*manager);
+    row.event(*manager);
+    EXPECT_EQ(manager->getReconnectState(), row.to);
+    EXPECT_EQ(table.m_bReconnecting, row.reconnecting);
+    if (row.live) {
+        EXPECT_EQ(inService(), !row.closed);
+        EXPECT_TRUE(tableAttached());  // no event of the watch takes the table away
+    }
+    EXPECT_EQ(manager->getSecondsSinceHeartbeat(), row.seconds);
+    EXPECT_EQ(manager->getServerItem(), privateServer);
+}
+
+void nothing(GameManagerBase&) {}
+void socketShut(GameManagerBase& m) {
+    m.onEventTCPSocketShut();
+}
+void tick(GameManagerBase& m) {
+    m.upDataTime(1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Watch, WatchTable,
+    ::testing::Values(
+        WatchRow{"WatchingTickInService", true, nothing, tick, State::Watching, 0, false, 1.0f},
+        WatchRow{"WatchingTickWhileConnecting", false, nothing, tick, State::Watching, 0, false,
+                 0.0f},
+        WatchRow{"ExactlyTenSeconds", true, [](GameManagerBase& m) { m.upDataTime(9.0f); }, tick,
+                 State::Watching, 0, false, 10.0f},
+        WatchRow{"AboveTenSeconds", true, [](GameManagerBase& m) { m.upDataTime(10.0f); }, tick,
+                 State::MustReconnect, 1, true, 0.0f},
+        WatchRow{"HeartbeatRestarts", true, tick, [](GameManagerBase& m) { m.HeartTick(); },
+                 State::Watching, 0, false, 0.0f},
+        WatchRow{"RestTickFromMustReconnect", true, socketShut,
+                 [](GameManagerBase& m) { m.RestTick(); }, State::Watching, 0, false, 0.0f},
+        WatchRow{"SocketShut", true, nothing, socketShut, State::MustReconnect, 0, false, 0.0f},
+        WatchRow{"FirstTimeOut", false, nothing,
+                 [](GameManagerBase& m) { m.onEventTCPSocketError(10); }, State::MustReconnect, 0,
+                 false, 0.0f},
+        WatchRow{"SecondTimeOut", false, [](GameManagerBase& m) { m.onEventTCPSocketError(10); },
+                 [](GameManagerBase& m) { m.onEventTCPSocketError(10); }, State::MustReconnect, 0,
+                 false, 0.0f},
+        WatchRow{"BackgroundLive", true, nothing,
+                 [](GameManagerBase& m) { m.StartGameReconnect(); }, State::MustReconnect, 1, true,
+                 0.0f},
+        WatchRow{"BackgroundWhileConnecting", false, nothing,
+                 [](GameManagerBase& m) { m.StartGameReconnect(); }, State::Watching, 0, false,
+                 0.0f},
+        WatchRow{"MustReconnectTickStillInService", true, socketShut, tick, State::MustReconnect, 1,
+                 true, 0.0f},
+        WatchRow{"MustReconnectTickClosed", true,
+                 [](GameManagerBase& m) { m.getRoomConnection()->CloseConnect(10); }, tick,
+                 State::Watching, 1, true, 0.0f}),
+    [](const ::testing::TestParamInfo<WatchRow>& param) { return std::string(param.param.name); });
+
 // Connection time-outs ------------------------------------------------------------------------
 
 class TimeoutTest : public RoomFixture {
