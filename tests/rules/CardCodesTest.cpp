@@ -11,12 +11,9 @@
 using hand_text::codes;
 using hand_text::counts;
 using hand_text::Counts;
+using hand_text::logic;
 
 namespace {
-
-CGameLogic& logic() {
-    return *CGameLogic::getInstance();
-}
 
 TEST(CardCodesTest, OneSharedInstanceMadeOnFirstUse) {
     CGameLogic* first = CGameLogic::getInstance();

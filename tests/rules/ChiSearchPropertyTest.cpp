@@ -16,6 +16,7 @@
 
 namespace {
 
+using hand_text::allZero;
 using Counts = std::array<uint8_t, kCardIndexCount>;
 using Triple = std::array<int, 3>;
 
@@ -160,11 +161,6 @@ std::multiset<uint8_t> codesOf(const uint8_t* cards) {
 
 std::multiset<uint8_t> codesOf(const Triple& t) {
     return {codeOf(t[0]), codeOf(t[1]), codeOf(t[2])};
-}
-
-bool allZero(const void* data, size_t size) {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    return std::all_of(bytes, bytes + size, [](uint8_t b) { return b == 0; });
 }
 
 int indexOfCode(uint8_t code) {

@@ -9,16 +9,14 @@
 #include "HandText.h"
 #include "rules/CGameLogic.h"
 
+using hand_text::allZero;
 using hand_text::code;
 using hand_text::codes;
 using hand_text::counts;
 using hand_text::Counts;
+using hand_text::logic;
 
 namespace {
-
-CGameLogic& logic() {
-    return *CGameLogic::getInstance();
-}
 
 using ChiTable = std::array<tagChiCardInfo, kMaxChiCount>;
 
@@ -39,16 +37,6 @@ struct SearchCase {
     const char* card;
     std::vector<Option> options;
 };
-
-bool allZero(const void* data, size_t size) {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < size; ++i) {
-        if (bytes[i] != 0) {
-            return false;
-        }
-    }
-    return true;
-}
 
 std::vector<uint8_t> cardsOf(const uint8_t* data, size_t n) {
     return {data, data + n};

@@ -13,12 +13,9 @@ using hand_text::code;
 using hand_text::codes;
 using hand_text::counts;
 using hand_text::Counts;
+using hand_text::logic;
 
 namespace {
-
-CGameLogic& logic() {
-    return *CGameLogic::getInstance();
-}
 
 struct Group {
     uint32_t kind;

@@ -1,13 +1,16 @@
 #pragma once
 
-// Hands written the way players say them: "3" is a small 3, "B3" a big 3, "3x2" two of them.
+// What the rules tests share: hands written the way players say them ("3" is a small 3, "B3" a
+// big 3, "3x2" two of them), the one engine instance, and a check for cleared records.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "rules/CGameLogic.h"
 #include "rules/GameLogicDefine.h"
 
 // A copy of a field of a packed record: the test macros bind references to their arguments,
@@ -20,6 +23,21 @@ constexpr T field(T value) {
 namespace hand_text {
 
 using Counts = std::array<uint8_t, kCardIndexCount>;
+
+inline CGameLogic& logic() {
+    return *CGameLogic::getInstance();
+}
+
+// Whether every byte of a record is 0 (the search writes only the records it fills).
+inline bool allZero(const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (std::size_t i = 0; i < size; ++i) {
+        if (bytes[i] != 0) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // The card code of one word: "7" is 0x07, "B10" is 0x1A.
 inline uint8_t code(const std::string& word) {

@@ -11,12 +11,9 @@ using hand_text::code;
 using hand_text::codes;
 using hand_text::counts;
 using hand_text::Counts;
+using hand_text::logic;
 
 namespace {
-
-CGameLogic& logic() {
-    return *CGameLogic::getInstance();
-}
 
 tagWeaveItem weave(uint32_t kind, const char* cards, uint32_t secondKind = 0) {
     tagWeaveItem item{};
