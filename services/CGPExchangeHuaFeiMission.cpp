@@ -2,14 +2,15 @@
 
 #include "platform/framework/ByteStream.h"
 #include "platform/framework/GlobalUserInfo.h"
+#include "services/PlazaUserService.h"
 #include "services/RecordStream.h"
 
 namespace {
 
-constexpr int kMainUserService = 3;
+using plaza_user_service::kMainUserService;
+using plaza_user_service::kPasswordSize;
 constexpr int kSubExchangeList = 1000;
 constexpr int kSubExchangeListResult = 1001;
-constexpr std::size_t kPasswordSize = 33;
 
 }  // namespace
 

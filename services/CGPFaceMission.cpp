@@ -6,17 +6,19 @@
 #include "platform/framework/ByteStream.h"
 #include "platform/framework/GlobalUserInfo.h"
 #include "platform/framework/LoadingOverlay.h"
+#include "services/PlazaUserService.h"
 
 namespace {
 
-constexpr int kMainUserService = 3;
+using plaza_user_service::kMainUserService;
+using plaza_user_service::kPasswordSize;
+using plaza_user_service::kSubOperateFailure;
+using plaza_user_service::kSubOperateSuccess;
+
 constexpr int kSubCustomFace = 122;
 constexpr int kSubFaceInfo = 120;
-constexpr int kSubOperateSuccess = 900;
-constexpr int kSubOperateFailure = 901;
 constexpr int kFaceInfoSize = 6;
 constexpr int kOperateHeadSize = 4;
-constexpr std::size_t kPasswordSize = 33;
 constexpr std::size_t kZeroBlock = 33;
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "services/CGPGameRecordMission.h"
 
 #include "platform/framework/ByteStream.h"
+#include "services/PlazaUserService.h"
 
 namespace {
 
-constexpr int kMainUserService = 3;
+using plaza_user_service::kMainUserService;
+
 constexpr int kSubRecordList = 550;
 constexpr int kSubTotalRecord = 551;
 constexpr std::size_t kWordSize = 4;

@@ -6,12 +6,16 @@
 #include "platform/framework/ByteStream.h"
 #include "platform/framework/GlobalUserInfo.h"
 #include "platform/framework/TextUtility.h"
+#include "services/PlazaUserService.h"
 #include "services/RoomUserRecords.h"
 #include "services/UserInfo.h"
 
 namespace {
 
-constexpr int kMainUserService = 3;
+using plaza_user_service::kMainUserService;
+using plaza_user_service::kSubOperateFailure;
+using plaza_user_service::kSubOperateSuccess;
+
 constexpr int kSubSpreader = 105;
 constexpr int kSubIndividual = 301;
 constexpr int kSubQueryIndividual = 302;
@@ -21,8 +25,6 @@ constexpr int kSubSumRecord = 306;
 constexpr int kSubSingleRecord = 307;
 constexpr int kSubAgentResult = 454;
 constexpr int kSubSpreaderResult = 520;
-constexpr int kSubOperateSuccess = 900;
-constexpr int kSubOperateFailure = 901;
 
 using Kind = IndividualRequestKind;
 

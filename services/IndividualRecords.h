@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "services/PlazaUserService.h"
+
 // The records of the plaza's user service (main 3) that the individual mission sends and reads.
 
 // What a request of the individual mission asks for; the sink hears it as the kind of a reply.
@@ -90,7 +92,7 @@ struct SpreaderResult {
 
 namespace individual_records {
 
-inline constexpr std::size_t kPasswordSize = 33;
+using plaza_user_service::kPasswordSize;
 inline constexpr std::size_t kModifyHeaderSize = 38;
 inline constexpr std::size_t kModifyItemsLimit = 20434;
 inline constexpr std::size_t kSpreaderRequestSize = 69;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/framework/GameDescription.h"
+#include "services/PlazaUserService.h"
 
 // The plaza logon and registration records (main 1). In memory they hold the fields the
 // caller fills; the encoders lay them out byte for byte, with the constants and zero blocks
@@ -52,7 +53,9 @@ struct CMD_GP_LogonByUserID {
 
 namespace plaza_logon {
 
-inline constexpr std::size_t kPasswordSize = 33;
+// The records' password field goes into the global user info's, which the user service
+// requests then carry.
+using plaza_user_service::kPasswordSize;
 
 std::vector<uint8_t> encode(const CMD_GP_LogonAccounts& record);
 std::vector<uint8_t> encode(const CMD_GP_RegisterAccounts& record);
