@@ -10,6 +10,7 @@
 #include "platform/engine/RefPtr.h"
 #include "platform/framework/TextUtility.h"
 #include "services/GameBase.h"
+#include "tests/services/PlazaScript.h"
 #include "tests/services/RoomTestSupport.h"
 
 namespace {
@@ -94,14 +95,6 @@ public:
     void queryPlayerInfo() override {}
 };
 
-Bytes itemsBody(uint32_t userId, const std::string& ip, const std::string& head) {
-    ByteWriter body;
-    body.u32(userId);
-    body.u16(static_cast<uint16_t>(ip.size())).u16(11).bytes(ip.data(), ip.size());
-    body.u16(static_cast<uint16_t>(head.size())).u16(10).bytes(head.data(), head.size());
-    return body.take();
-}
-
 class GameBaseTest : public RoomFixture {
 protected:
     void SetUp() override {
@@ -112,9 +105,10 @@ protected:
         plaza.on(3, 302, [](zktest::PeerSession& session, const zktest::ReceivedFrame& frame) {
             framework::ByteReader reader(frame.body.data(), frame.body.size());
             const uint32_t userId = reader.u32();
-            session.send(3, 301,
-                         itemsBody(userId, "10.0.0." + std::to_string(userId % 100),
-                                   "http://head/" + std::to_string(userId) + "/0"));
+            session.send(
+                3, 301,
+                svctest::itemsBody(userId, {{11, "10.0.0." + std::to_string(userId % 100)},
+                                            {10, "http://head/" + std::to_string(userId) + "/0"}}));
         });
         ASSERT_TRUE(ui::ScriptValues::shared().loadDocument(
             "<ScriptValues><Text key=\"address\">127.0.0.1</Text><Int key=\"Port\" value=\"" +

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PlazaMissionFixture.h"
+#include "PlazaScript.h"
 #include "StreamBodies.h"
 #include "platform/framework/ByteStream.h"
 #include "platform/framework/GlobalUserInfo.h"
@@ -19,28 +20,12 @@ namespace {
 
 using framework::ByteWriter;
 using svctest::Frame;
-
-struct Item {
-    uint16_t type;
-    std::string text;
-};
+using svctest::itemsBody;
+using svctest::operateResult;
+using svctest::withItems;
 
 std::vector<uint8_t> u32Body(uint32_t value) {
     return ByteWriter().u32(value).take();
-}
-
-std::vector<uint8_t> itemsBody(uint32_t userId, const std::vector<Item>& items) {
-    ByteWriter writer;
-    writer.u32(userId);
-    for (const Item& item : items) {
-        writer.u16(static_cast<uint16_t>(item.text.size())).u16(item.type);
-        writer.bytes(item.text.data(), item.text.size());
-    }
-    return writer.take();
-}
-
-std::vector<uint8_t> codeAndText(int32_t code, const std::string& utf8) {
-    return ByteWriter().i32(code).cText(utility::utf8ToGb2312(utf8)).take();
 }
 
 std::vector<uint8_t> spreaderBody(int32_t result, int64_t score, const std::string& text) {
@@ -78,16 +63,6 @@ std::vector<uint8_t> passwordField() {
 std::vector<uint8_t> modifyHeader(uint8_t gender) {
     ByteWriter writer;
     writer.u8(gender).u32(10001).bytes(passwordField());
-    return writer.take();
-}
-
-std::vector<uint8_t> withItems(std::vector<uint8_t> header, const std::vector<Item>& items) {
-    ByteWriter writer;
-    writer.bytes(header);
-    for (const Item& item : items) {
-        writer.u16(static_cast<uint16_t>(item.text.size())).u16(item.type);
-        writer.bytes(item.text.data(), item.text.size());
-    }
     return writer.take();
 }
 
@@ -385,7 +360,7 @@ TEST_F(IndividualMissionTest, ModifySuccessStoresTheRecordItSent) {
     setFieldText(record.szHeadHttp, "http://h/0");
     setFieldText(record.szPhoneNumber, "138");
     setFieldText(record.szItemText9, "nine");
-    answer(303, {{3, 900, codeAndText(0, "修改成功")}});
+    answer(303, {{3, 900, operateResult(0, "修改成功")}});
     mission.modify(record);
     ASSERT_TRUE(runUntilEvents(1));
     EXPECT_EQ(sink.events,
@@ -406,7 +381,7 @@ TEST_F(IndividualMissionTest, ModifiedNicknameStaysTheUtf8TextThatWasSent) {
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         sink.events.clear();
-        answer(303, {{3, 900, codeAndText(0, "")}});
+        answer(303, {{3, 900, operateResult(0, "")}});
         mission.modify(name, 1);
         ASSERT_TRUE(runUntilEvents(1));
         EXPECT_STREQ(user()->szNickName, name.c_str());
@@ -422,13 +397,13 @@ TEST_F(IndividualMissionTest, OperateRepliesOfEveryShape) {
     };
     const std::vector<Case> cases = {
         {"failure with its text",
-         {3, 901, codeAndText(7, "失败")},
+         {3, 901, operateResult(7, "失败")},
          "failure 3 [" + utility::utf8ToGb2312("失败") + "]"},
         {"a code alone", {3, 901, ByteWriter().i32(7).take()}, "failure 3 []"},
         {"a success under 4 bytes is refused", {3, 900, {1, 2, 3}}, "failure 0 []"},
         {"a failure under 4 bytes is refused", {3, 901, {}}, "failure 0 []"},
-        {"another main is refused", {4, 900, codeAndText(0, "")}, "failure 0 []"},
-        {"an unknown sub is refused", {3, 999, codeAndText(0, "")}, "failure 0 []"},
+        {"another main is refused", {4, 900, operateResult(0, "")}, "failure 0 []"},
+        {"an unknown sub is refused", {3, 999, operateResult(0, "")}, "failure 0 []"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -470,7 +445,7 @@ TEST_F(IndividualMissionTest, RecordHistoryReachesTheUserSingletonAndKeepsTheCon
 
 TEST_F(IndividualMissionTest, TwoRequestsInFlightEachGetTheirOwnReply) {
     answer(302, {{3, 301, itemsBody(42, {{10, "http://h/0"}})}});
-    answer(303, {{3, 900, codeAndText(0, "done")}});
+    answer(303, {{3, 900, operateResult(0, "done")}});
     mission.query(42, true);
     ASSERT_TRUE(loop.runUntil([&] { return mission.isAlive(); }));
     tagModifyIndividual record;
@@ -508,7 +483,7 @@ TEST_F(IndividualMissionTest, LostConnectionWithRequestsWaitingReportsOneFailure
     EXPECT_EQ(sink.events, std::vector<std::string>{"failure 0 []"});
     EXPECT_EQ(mission.outstandingRequests(), 0u);
 
-    answer(303, {{3, 900, codeAndText(0, "")}});
+    answer(303, {{3, 900, operateResult(0, "")}});
     mission.modifyGender(1);
     ASSERT_TRUE(runUntilEvents(2));
     EXPECT_EQ(sink.events[1], "success 3 []") << "the next call connects again";

@@ -93,32 +93,13 @@ TEST_F(LoginChainTest, WholeLoginFromTheBridgeToThePublishedLocation) {
     // Plaza logon, 106 bytes, then the registration, 238 bytes, on the same connection.
     const auto logon = plazaGot(plaza::kMainLogon, plaza::kSubLogonAccounts);
     ASSERT_EQ(logon.size(), 1u);
-    std::vector<uint8_t> logonBytes = {0x03, 0x00, 0x09, 0x06};
-    logonBytes.resize(37, 0);
-    for (uint8_t b : field(svctest::kLogonPassword, 33))
-        logonBytes.push_back(b);
-    for (uint8_t b : field("openid-9f8e", 32))
-        logonBytes.push_back(b);
-    for (uint8_t b : {0x03, 0x00, 0x00, 0x00})
-        logonBytes.push_back(b);
-    EXPECT_EQ(logon[0].body, logonBytes);
+    EXPECT_EQ(logon[0].body, svctest::logonRecordBytes(svctest::kLogonPassword, "openid-9f8e"));
 
     const auto reg = plazaGot(plaza::kMainLogon, plaza::kSubRegisterAccounts);
     ASSERT_EQ(reg.size(), 1u);
-    std::vector<uint8_t> regBytes = {0x03, 0x00, 0x09, 0x06};
-    regBytes.resize(37, 0);
-    for (uint8_t b : field(svctest::kLogonPassword, 33))
-        regBytes.push_back(b);
-    regBytes.resize(103, 0);
-    for (uint8_t b : {0x00, 0x00, 0x01})
-        regBytes.push_back(b);  // WeiXin sex 2: gender 1
-    for (uint8_t b : field("openid-9f8e", 32))
-        regBytes.push_back(b);
-    for (uint8_t b : field("张三", 32))
-        regBytes.push_back(b);
-    regBytes.resize(237, 0);
-    regBytes.push_back(0x03);
-    EXPECT_EQ(reg[0].body, regBytes);
+    // WeiXin sex 2: gender 1.
+    EXPECT_EQ(reg[0].body,
+              svctest::registerRecordBytes(svctest::kLogonPassword, 1, "openid-9f8e", "张三"));
     EXPECT_EQ(reg[0].session, logon[0].session);
 
     // The login scene's modify, then UserInfo's location push, each with the user id and the
@@ -133,11 +114,7 @@ TEST_F(LoginChainTest, WholeLoginFromTheBridgeToThePublishedLocation) {
               (std::vector<ModifyItem>{{1, "张三"}, {10, "http://head.example/abc/0"}}));
     EXPECT_EQ(slice(modifies[1].body, 0, 38), header) << "the account's gender 1 is kept";
     const std::string location = "湖南省-长沙市";
-    std::vector<uint8_t> push = header;
-    for (uint8_t b : {static_cast<uint8_t>(location.size()), uint8_t{0}, uint8_t{3}, uint8_t{0}})
-        push.push_back(b);
-    push.insert(push.end(), location.begin(), location.end());
-    EXPECT_EQ(modifies[1].body, push);
+    EXPECT_EQ(modifies[1].body, svctest::withItems(header, {{3, location}}));
 
     const auto accountInfo = plazaGot(3, svctest::kSubAccountInfo);
     ASSERT_EQ(accountInfo.size(), 1u);

@@ -14,6 +14,7 @@
 #include "support/EngineHarness.h"
 #include "support/FakePlazaServer.h"
 #include "support/NetLoop.h"
+#include "tests/services/PlazaScript.h"
 
 namespace {
 
@@ -42,25 +43,14 @@ std::string globalPassword() {
 TEST(PlazaLogonRecordsTest, LogonRecordByteForByte) {
     CMD_GP_LogonAccounts record;
     ASSERT_TRUE(plaza_logon::makeLogonAccounts("oWx-openid-1", kPassword, record));
-    std::vector<uint8_t> expected(106, 0);
-    putVersion(expected, 0);
-    put(expected, 37, kPassword);
-    put(expected, 70, "oWx-openid-1");
-    expected[102] = 3;
-    EXPECT_EQ(plaza_logon::encode(record), expected);
+    EXPECT_EQ(plaza_logon::encode(record), svctest::logonRecordBytes(kPassword, "oWx-openid-1"));
 }
 
 TEST(PlazaLogonRecordsTest, RegisterRecordByteForByte) {
     CMD_GP_RegisterAccounts record;
     ASSERT_TRUE(plaza_logon::makeRegisterAccounts("oWx-openid-1", "小明", 2, kPassword, record));
-    std::vector<uint8_t> expected(238, 0);
-    putVersion(expected, 0);
-    put(expected, 37, kPassword);
-    expected[105] = 1;
-    put(expected, 106, "oWx-openid-1");
-    put(expected, 138, "小明");
-    expected[237] = 3;
-    EXPECT_EQ(plaza_logon::encode(record), expected);
+    EXPECT_EQ(plaza_logon::encode(record),
+              svctest::registerRecordBytes(kPassword, 1, "oWx-openid-1", "小明"));
 }
 
 struct AccountCase {

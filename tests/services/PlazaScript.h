@@ -20,6 +20,51 @@ inline constexpr uint16_t kSubAccountInfo = 304;
 inline constexpr uint16_t kSubOperateSuccess = 900;
 inline constexpr uint16_t kSubOperateFailure = 901;
 
+// An item of the user service, {u16 size; u16 type; text}: a modify request carries one per
+// changed field, an individual-items reply (301) one per item it knows.
+struct ModifyItem {
+    uint16_t type = 0;
+    std::string text;
+    bool operator==(const ModifyItem&) const = default;
+};
+
+// The head, then the items.
+inline std::vector<uint8_t> withItems(const std::vector<uint8_t>& head,
+                                      const std::vector<ModifyItem>& items) {
+    framework::ByteWriter writer;
+    writer.bytes(head);
+    for (const ModifyItem& item : items) {
+        writer.u16(static_cast<uint16_t>(item.text.size())).u16(item.type);
+        writer.bytes(item.text.data(), item.text.size());
+    }
+    return writer.take();
+}
+
+// An individual-items reply (301): the user id, then the items.
+inline std::vector<uint8_t> itemsBody(uint32_t userId, const std::vector<ModifyItem>& items) {
+    return withItems(framework::ByteWriter().u32(userId).take(), items);
+}
+
+// The plaza logon record (main 1, sub 2) as the plaza receives it, 106 bytes: the plaza
+// version, 33 zeros, the password, the account, then the u16 values 3 and 0.
+inline std::vector<uint8_t> logonRecordBytes(const std::string& password,
+                                             const std::string& account) {
+    framework::ByteWriter bytes;
+    bytes.u32(0x06090003).zeros(33).fixedText(password, 33).fixedText(account, 32).u16(3).u16(0);
+    return bytes.take();
+}
+
+// The registration record (main 1, sub 3), 238 bytes: the plaza version, 33 zeros, the
+// password, 33 zeros, 0, 0, the gender, the account, the nickname, 67 zeros and 3.
+inline std::vector<uint8_t> registerRecordBytes(const std::string& password, uint8_t gender,
+                                                const std::string& account,
+                                                const std::string& nickname) {
+    framework::ByteWriter bytes;
+    bytes.u32(0x06090003).zeros(33).fixedText(password, 33).zeros(33).u8(0).u8(0).u8(gender);
+    bytes.fixedText(account, 32).fixedText(nickname, 32).zeros(67).u8(3);
+    return bytes.take();
+}
+
 inline void loadPlazaScript(uint16_t port, const std::string& line = "-") {
     const std::string xml =
         "<ScriptValues><Text key=\"address\">127.0.0.1</Text><Int key=\"Port\" value=\"" +
@@ -69,12 +114,6 @@ inline void answerUserService(zktest::FakePlazaServer& plaza, const AccountInfo&
 }
 
 // The items of a modify request after its 38-byte header: {type, text} in order.
-struct ModifyItem {
-    uint16_t type = 0;
-    std::string text;
-    bool operator==(const ModifyItem&) const = default;
-};
-
 inline std::vector<ModifyItem> modifyItems(const std::vector<uint8_t>& body) {
     std::vector<ModifyItem> items;
     framework::ByteReader reader(body.data(), body.size());
