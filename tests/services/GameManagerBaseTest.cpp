@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,11 @@ struct LogonCase {
     bool expectSitDown;
     bool expectTable;
 };
+
+// A case shows as its name: its bytes hold pointers and padding, which differ from build to build.
+void PrintTo(const LogonCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class LogonFinish : public RoomFixture, public ::testing::WithParamInterface<LogonCase> {};
 
@@ -238,6 +244,10 @@ struct WatchRow {
     bool closed;  // the live connection was closed by the event
     float seconds;
 };
+
+void PrintTo(const WatchRow& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class WatchTable : public RoomFixture, public ::testing::WithParamInterface<WatchRow> {};
 
