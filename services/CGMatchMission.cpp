@@ -41,10 +41,12 @@ void CGMatchMission::Net_SignUpResoult(void* data, int size) {
     if (changed != 0) {
         server->m_cbSignUpState = state;
     }
-    if (m_pSink != nullptr) {
-        m_pSink->onSignUpResoult(m_kGameMatch, changed != 0, state != 0, text.c_str());
-    }
+    // The connection is closed before the sink hears the result: a screen that owns the
+    // mission may close, and destroy it, from inside the call.
     stop();
+    if (ICGMatchMissionSink* sink = m_pSink) {
+        sink->onSignUpResoult(m_kGameMatch, changed != 0, state != 0, text.c_str());
+    }
 }
 
 void CGMatchMission::Net_MatchAwardList(int size) {

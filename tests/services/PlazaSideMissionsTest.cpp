@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -134,8 +136,12 @@ public:
     void onSignUpResoult(tagGameMatch& match, bool changed, bool state, const char* text) override {
         events.push_back(std::to_string(match.wServerID) + " " + std::to_string(changed) + " " +
                          std::to_string(state) + " " + text);
+        if (onResult) {
+            onResult();
+        }
     }
     std::vector<std::string> events;
+    std::function<void()> onResult;
 };
 
 TEST_F(SideMissionsTest, MatchSignUpReply) {
@@ -192,6 +198,25 @@ TEST_F(SideMissionsTest, MatchSignUpReply) {
         EXPECT_EQ(sink.events, c.events);
         EXPECT_EQ(mission.isAlive(), c.stillOpen);
     }
+}
+
+// A screen that owns the mission may close, and so destroy the mission, when it hears the
+// result: the mission is done with its connection before it tells the sink.
+TEST_F(SideMissionsTest, AMissionDestroyedByItsSinkIsNotTouchedAfterwards) {
+    tagGameServer entry;
+    entry.wServerID = 31;
+    ServerList::getInstance()->insertOrUpdate(entry);
+    auto mission = std::make_unique<CGMatchMission>("127.0.0.1", plazaPort());
+    SignUpSink sink;
+    sink.onResult = [&] { mission.reset(); };
+    mission->setMissionSink(&sink);
+    mission->setGameMatch({31});
+    mission->start();
+    ASSERT_TRUE(loop.runUntil([&] { return mission->isAlive(); }));
+    plaza.lastSession()->send(3, 202, ByteWriter().u8(1).u8(1).cText("ok").take());
+    ASSERT_TRUE(loop.runUntil([&] { return mission == nullptr; }, 30));
+    loop.run(5);
+    EXPECT_EQ(sink.events, std::vector<std::string>{"31 1 1 ok"});
 }
 
 }  // namespace
