@@ -389,6 +389,24 @@ bool RoomServerConnection::isOwnUser(const IClientUserItem* item) const {
            item->GetUserID() == GlobalUserInfo::getInstance()->GetGlobalUserData()->dwUserID;
 }
 
+bool RoomServerConnection::reportUser(IClientUserItem* item, ItemSinkUserEvent itemEvent,
+                                      KernelSinkUserEvent kernelEvent) {
+    auto alive = m_alive;
+    if (m_pItemSink != nullptr) {
+        (m_pItemSink->*itemEvent)(item);
+        if (closedDuring(alive)) {
+            return false;
+        }
+    }
+    if (m_pKernelSink != nullptr) {
+        (m_pKernelSink->*kernelEvent)(item, item->IsLookon());
+        if (closedDuring(alive)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool RoomServerConnection::onUserEnter(uint8_t* data, std::size_t size) {
     if (size != kUserRecordSize) {
         return false;
@@ -402,20 +420,8 @@ bool RoomServerConnection::onUserEnter(uint8_t* data, std::size_t size) {
     if (SearchUserByUserID(record.dwUserID) == nullptr) {
         m_roomUsers.push_back(item);
     }
-    auto alive = m_alive;
-    if (m_pItemSink != nullptr) {
-        m_pItemSink->OnGRUserEnter(item);
-        if (closedDuring(alive)) {
-            return true;
-        }
-    }
-    if (m_pKernelSink != nullptr) {
-        m_pKernelSink->OnEventUserEnter(item, item->IsLookon());
-        if (closedDuring(alive)) {
-            return true;
-        }
-    }
-    if (isOwnUser(item)) {
+    if (reportUser(item, &IServerItemSink::OnGRUserEnter, &IClientKernelSink::OnEventUserEnter) &&
+        isOwnUser(item)) {
         onOwnSeatChange(wasSeated, item->IsSeated());
     }
     return true;
@@ -434,16 +440,7 @@ bool RoomServerConnection::onUserScore(uint8_t* data, std::size_t size) {
         return true;
     }
     item->GetUserInfo()->lScore = score;
-    auto alive = m_alive;
-    if (m_pItemSink != nullptr) {
-        m_pItemSink->OnGRUserUpdate(item);
-        if (closedDuring(alive)) {
-            return true;
-        }
-    }
-    if (m_pKernelSink != nullptr) {
-        m_pKernelSink->OnEventUserScore(item, item->IsLookon());
-    }
+    reportUser(item, &IServerItemSink::OnGRUserUpdate, &IClientKernelSink::OnEventUserScore);
     return true;
 }
 
@@ -466,20 +463,8 @@ bool RoomServerConnection::onUserStatus(uint8_t* data, std::size_t size) {
     record->wTableID = table;
     record->wChairID = chair;
     record->cbUserStatus = status;
-    auto alive = m_alive;
-    if (m_pItemSink != nullptr) {
-        m_pItemSink->OnGRUserUpdate(item);
-        if (closedDuring(alive)) {
-            return true;
-        }
-    }
-    if (m_pKernelSink != nullptr) {
-        m_pKernelSink->OnEventUserStatus(item, item->IsLookon());
-        if (closedDuring(alive)) {
-            return true;
-        }
-    }
-    if (isOwnUser(item)) {
+    if (reportUser(item, &IServerItemSink::OnGRUserUpdate, &IClientKernelSink::OnEventUserStatus) &&
+        isOwnUser(item)) {
         onOwnSeatChange(wasSeated, item->IsSeated());
     }
     return true;
@@ -498,20 +483,8 @@ bool RoomServerConnection::onUserLeave(uint8_t* data, std::size_t size) {
     }
     const bool wasSeated = item->IsSeated();
     std::erase(m_roomUsers, item);
-    auto alive = m_alive;
-    if (m_pItemSink != nullptr) {
-        m_pItemSink->OnGRUserDelete(item);
-        if (closedDuring(alive)) {
-            return true;
-        }
-    }
-    if (m_pKernelSink != nullptr) {
-        m_pKernelSink->OnEventUserLeave(item, item->IsLookon());
-        if (closedDuring(alive)) {
-            return true;
-        }
-    }
-    if (isOwnUser(item)) {
+    if (reportUser(item, &IServerItemSink::OnGRUserDelete, &IClientKernelSink::OnEventUserLeave) &&
+        isOwnUser(item)) {
         onOwnSeatChange(wasSeated, false);
     }
     return true;
@@ -576,7 +549,6 @@ bool RoomServerConnection::onSystemMessage(uint16_t sub, uint8_t* data, std::siz
 }
 
 bool RoomServerConnection::onPrivateMessage(uint16_t sub, uint8_t* data, std::size_t size) {
-    auto alive = m_alive;
     switch (sub) {
         case room::kSubPrivateInfo: {
             CMD_GR_Private_Info info;
@@ -599,12 +571,8 @@ bool RoomServerConnection::onPrivateMessage(uint16_t sub, uint8_t* data, std::si
         case room::kSubPrivateRoomInfo: {
             CMD_GF_Private_Room_Info info;
             readPrivateRoomInfo(data, size, info);
-            if (m_pPrivateSink != nullptr) {
-                m_pPrivateSink->OnSocketSubPrivateRoomInfo(&info);
-            }
-            if (*alive && m_pKernelSink != nullptr) {
-                m_pKernelSink->OnSocketSubPrivateRoomInfo(&info);
-            }
+            reportPrivate(info, &IServerPrivateSink::OnSocketSubPrivateRoomInfo,
+                          &IClientKernelSink::OnSocketSubPrivateRoomInfo);
             return true;
         }
         case room::kSubPrivateDismiss: {
@@ -612,23 +580,15 @@ bool RoomServerConnection::onPrivateMessage(uint16_t sub, uint8_t* data, std::si
             if (!readPrivateDismissInfo(data, size, info)) {
                 return false;
             }
-            if (m_pPrivateSink != nullptr) {
-                m_pPrivateSink->OnSocketSubPrivateDismissInfo(&info);
-            }
-            if (*alive && m_pKernelSink != nullptr) {
-                m_pKernelSink->OnSocketSubPrivateDismissInfo(&info);
-            }
+            reportPrivate(info, &IServerPrivateSink::OnSocketSubPrivateDismissInfo,
+                          &IClientKernelSink::OnSocketSubPrivateDismissInfo);
             return true;
         }
         case room::kSubPrivateEnd: {
             CMD_GF_Private_End_Info info;
             readPrivateEndInfo(data, size, info);
-            if (m_pPrivateSink != nullptr) {
-                m_pPrivateSink->OnSocketSubPrivateEnd(&info);
-            }
-            if (*alive && m_pKernelSink != nullptr) {
-                m_pKernelSink->OnSocketSubPrivateEnd(&info);
-            }
+            reportPrivate(info, &IServerPrivateSink::OnSocketSubPrivateEnd,
+                          &IClientKernelSink::OnSocketSubPrivateEnd);
             return true;
         }
         default:

@@ -120,6 +120,24 @@ private:
     bool onFrameMessage(uint16_t sub, uint8_t* data, std::size_t size);
     void onGameMessage(uint16_t sub, uint8_t* data, std::size_t size);
 
+    using ItemSinkUserEvent = void (IServerItemSink::*)(IClientUserItem*);
+    using KernelSinkUserEvent = void (IClientKernelSink::*)(IClientUserItem*, bool);
+    // Tells the item sink, then the table; false when the connection left service (or went)
+    // during a call, so the caller stops.
+    bool reportUser(IClientUserItem* item, ItemSinkUserEvent itemEvent,
+                    KernelSinkUserEvent kernelEvent);
+    // A private-room record goes to the private-room receiver, then to the table.
+    template <class Record>
+    void reportPrivate(Record& record, void (IServerPrivateSink::*toReceiver)(Record*),
+                       void (IClientKernelSink::*toTable)(Record*)) {
+        auto alive = m_alive;
+        if (m_pPrivateSink != nullptr) {
+            (m_pPrivateSink->*toReceiver)(&record);
+        }
+        if (*alive && m_pKernelSink != nullptr) {
+            (m_pKernelSink->*toTable)(&record);
+        }
+    }
     bool onUserEnter(uint8_t* data, std::size_t size);
     bool onUserScore(uint8_t* data, std::size_t size);
     bool onUserStatus(uint8_t* data, std::size_t size);
