@@ -26,19 +26,6 @@ bool validDuration(double seconds, const char* what) {
     return true;
 }
 
-template <class Step>
-bool collectSteps(const std::vector<FiniteTimeAction*>& steps, std::vector<RefPtr<Step>>& into,
-                  const char* what) {
-    for (FiniteTimeAction* step : steps) {
-        if (step == nullptr) {
-            ZK_LOGW("%s: a step is missing", what);
-            return false;
-        }
-        into.emplace_back(step);
-    }
-    return true;
-}
-
 }  // namespace
 
 // ---- interval actions --------------------------------------------------------------------
@@ -62,36 +49,26 @@ void MoveTo::start(Node* target) {
 void MoveTo::update(float progress) { target_->setPosition(mix(from_, to_, progress)); }
 
 bool MoveBy::init(double seconds, Vec2 delta) {
-    setDuration(seconds);
     delta_ = delta;
-    return validDuration(seconds, "MoveBy");
+    return MoveTo::init(seconds, {});
 }
 
 void MoveBy::start(Node* target) {
-    FiniteTimeAction::start(target);
-    from_ = target->getPosition();
+    MoveTo::start(target);
+    to_ = from_ + delta_;
 }
-
-void MoveBy::update(float progress) { target_->setPosition(mix(from_, from_ + delta_, progress)); }
 
 bool JumpBy::init(double seconds, Vec2 delta, float height, int jumps) {
-    setDuration(seconds);
-    delta_ = delta;
     height_ = height;
     jumps_ = std::max(1, jumps);
-    return validDuration(seconds, "JumpBy");
-}
-
-void JumpBy::start(Node* target) {
-    FiniteTimeAction::start(target);
-    from_ = target->getPosition();
+    return MoveBy::init(seconds, delta);
 }
 
 void JumpBy::update(float progress) {
+    MoveBy::update(progress);
     const float phase = std::fmod(progress * static_cast<float>(jumps_), 1.0f);
     const float rise = progress >= 1.0f ? 0.0f : height_ * 4.0f * phase * (1.0f - phase);
-    const Vec2 along = mix(from_, from_ + delta_, progress);
-    target_->setPosition(along.x, along.y + rise);
+    target_->setPositionY(target_->getPositionY() + rise);
 }
 
 bool ScaleTo::init(double seconds, float scaleX, float scaleY) {
@@ -239,8 +216,19 @@ void RemoveSelf::update(float) { target_->removeFromParentAndCleanup(cleanup_); 
 
 // ---- containers --------------------------------------------------------------------------
 
+bool ActionGroup::collectSteps(const std::vector<FiniteTimeAction*>& steps, const char* kind) {
+    for (FiniteTimeAction* step : steps) {
+        if (step == nullptr) {
+            ZK_LOGW("%s: a step is missing", kind);
+            return false;
+        }
+        steps_.emplace_back(step);
+    }
+    return true;
+}
+
 bool Sequence::init(const std::vector<FiniteTimeAction*>& steps) {
-    if (!collectSteps(steps, steps_, "Sequence")) {
+    if (!collectSteps(steps, "Sequence")) {
         return false;
     }
     double total = 0.0;
@@ -288,7 +276,7 @@ void Sequence::stop() {
 }
 
 bool Spawn::init(const std::vector<FiniteTimeAction*>& steps) {
-    if (!collectSteps(steps, steps_, "Spawn")) {
+    if (!collectSteps(steps, "Spawn")) {
         return false;
     }
     double longest = 0.0;

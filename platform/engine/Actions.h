@@ -32,38 +32,32 @@ public:
 
 protected:
     void update(float progress) override;
-
-private:
     Vec2 from_, to_;
 };
 
-class MoveBy : public FiniteTimeAction {
+// A move to wherever the node is when the action starts, plus `delta`.
+class MoveBy : public MoveTo {
 public:
     static MoveBy* create(double seconds, Vec2 delta) { return createObject<MoveBy>(seconds, delta); }
     bool init(double seconds, Vec2 delta);
     void start(Node* target) override;
 
-protected:
-    void update(float progress) override;
-
 private:
-    Vec2 from_, delta_;
+    Vec2 delta_;
 };
 
 // A hop (or several) along a straight move: each jump rises `height` above the line and lands.
-class JumpBy : public FiniteTimeAction {
+class JumpBy : public MoveBy {
 public:
     static JumpBy* create(double seconds, Vec2 delta, float height, int jumps) {
         return createObject<JumpBy>(seconds, delta, height, jumps);
     }
     bool init(double seconds, Vec2 delta, float height, int jumps);
-    void start(Node* target) override;
 
 protected:
     void update(float progress) override;
 
 private:
-    Vec2 from_, delta_;
     float height_ = 0.0f;
     int jumps_ = 1;
 };
@@ -224,9 +218,19 @@ private:
     bool cleanup_ = true;
 };
 
+// What sequences and spawns share: their steps, held for as long as the group lives.
+class ActionGroup : public FiniteTimeAction {
+protected:
+    // False (with a log line naming `kind`) when a step is missing.
+    bool collectSteps(const std::vector<FiniteTimeAction*>& steps, const char* kind);
+    void update(float) override {}
+
+    std::vector<RefPtr<FiniteTimeAction>> steps_;
+};
+
 // Steps one after another. A frame that ends a step hands the rest of its time to the next
 // step, so steps whose boundaries fall inside one frame all run in that frame, in order.
-class Sequence : public FiniteTimeAction {
+class Sequence : public ActionGroup {
 public:
     static Sequence* create(std::initializer_list<FiniteTimeAction*> steps) {
         return createObject<Sequence>(std::vector<FiniteTimeAction*>(steps));
@@ -237,17 +241,13 @@ public:
     double advance(double dt) override;
     void stop() override;
 
-protected:
-    void update(float) override {}
-
 private:
-    std::vector<RefPtr<FiniteTimeAction>> steps_;
     std::size_t current_ = 0;
     bool currentStarted_ = false;
 };
 
 // Steps side by side, all started together; done when the longest is done.
-class Spawn : public FiniteTimeAction {
+class Spawn : public ActionGroup {
 public:
     static Spawn* create(std::initializer_list<FiniteTimeAction*> steps) {
         return createObject<Spawn>(std::vector<FiniteTimeAction*>(steps));
@@ -257,12 +257,6 @@ public:
     void start(Node* target) override;
     double advance(double dt) override;
     void stop() override;
-
-protected:
-    void update(float) override {}
-
-private:
-    std::vector<RefPtr<FiniteTimeAction>> steps_;
 };
 
 // The action `times` times in a row, each run starting where the last one left off.
