@@ -1,6 +1,7 @@
 #include "platform/engine/SettingsCipher.h"
 
 #include "platform/engine/Log.h"
+#include "platform/engine/SettingsFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -45,21 +46,6 @@ std::optional<std::vector<unsigned char>> fromBase64(std::string_view text) {
     }
     out.resize(static_cast<size_t>(n) - padding);
     return out;
-}
-
-bool writeAll(int fd, const unsigned char* data, size_t size) {
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace
@@ -141,7 +127,8 @@ bool SettingsCipher::createKey() {
         OPENSSL_cleanse(fresh.data(), fresh.size());
         return false;
     }
-    const bool written = writeAll(fd, fresh.data(), fresh.size()) && ::fsync(fd) == 0;
+    const std::string_view bytes(reinterpret_cast<const char*>(fresh.data()), fresh.size());
+    const bool written = settingsfile::writeAll(fd, bytes) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     const bool linked = written && closed && ::link(temporary.c_str(), m_path.c_str()) == 0;
     const int reason = errno;

@@ -13,6 +13,19 @@
 namespace engine::settingsfile {
 namespace {
 
+// A rename is durable only once the folder entry itself is on disk.
+void syncFolderOf(const std::string& path) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
 bool writeAll(int fd, std::string_view bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
@@ -27,19 +40,6 @@ bool writeAll(int fd, std::string_view bytes) {
     }
     return true;
 }
-
-// A rename is durable only once the folder entry itself is on disk.
-void syncFolderOf(const std::string& path) {
-    const std::string folder = std::filesystem::path(path).parent_path().string();
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return;
-    }
-    ::fsync(fd);
-    ::close(fd);
-}
-
-}  // namespace
 
 ReadResult readWhole(const std::string& path, std::string& out) {
     out.clear();

@@ -11,6 +11,9 @@ enum class ReadResult { Ok, Missing, Failed };
 
 ReadResult readWhole(const std::string& path, std::string& out);
 
+// Writes every byte to an open descriptor, resuming after interruptions; false on an error.
+bool writeAll(int fd, std::string_view bytes);
+
 // Writes the bytes to a fresh temporary file beside `path`, syncs it, renames it over `path`
 // and syncs the folder. On any failure the temporary file is removed and `path` keeps its
 // earlier content. The file is readable and writable by its owner only.
