@@ -1,7 +1,5 @@
 #include "platform/ui/Button.h"
 
-#include "platform/engine/Log.h"
-#include "platform/ui/ImageSize.h"
 
 namespace ui {
 
@@ -42,19 +40,6 @@ void Button::describe(std::string& out) const {
     }
 }
 
-bool Button::loadState(StateImage& state, const std::string& image, ImageSource source) {
-    if (image.empty()) {
-        return false;
-    }
-    engine::Size size;
-    if (!imageSize(image, source, size)) {
-        ZK_LOGW("Button \"%s\": no image %s", getName().c_str(), image.c_str());
-        return false;
-    }
-    state = {image, source, size};
-    return true;
-}
-
 void Button::loadTextures(const std::string& normal, const std::string& pressed,
                           const std::string& disabled, ImageSource source) {
     loadTextureNormal(normal, source);
@@ -63,20 +48,20 @@ void Button::loadTextures(const std::string& normal, const std::string& pressed,
 }
 
 void Button::loadTextureNormal(const std::string& image, ImageSource source) {
-    if (loadState(m_normal, image, source)) {
+    if (m_normal.load(image, source, *this)) {
         adaptSizeToContent();
     }
 }
 
 void Button::loadTexturePressed(const std::string& image, ImageSource source) {
-    loadState(m_pressed, image, source);
+    m_pressed.load(image, source, *this);
 }
 
 void Button::loadTextureDisabled(const std::string& image, ImageSource source) {
-    loadState(m_disabled, image, source);
+    m_disabled.load(image, source, *this);
 }
 
-const Button::StateImage& Button::currentState() const {
+const WidgetImage& Button::currentState() const {
     if (!isEnabled()) {
         return m_disabled.name.empty() ? m_normal : m_disabled;
     }
@@ -104,15 +89,7 @@ void Button::describeLook(WidgetLook& look) const {
     const float zoom = getDrawnZoom();
     const engine::Rect rect(size.width * (1.0f - zoom) / 2, size.height * (1.0f - zoom) / 2,
                             size.width * zoom, size.height * zoom);
-    const StateImage& state = currentState();
-    if (!state.name.empty()) {
-        LookPart image;
-        image.kind = LookPart::Kind::Image;
-        image.rect = rect;
-        image.image = state.name;
-        image.imageIsFile = state.source == ImageSource::File;
-        look.parts.push_back(image);
-    }
+    currentState().addTo(look, rect);
     if (!m_title.empty()) {
         LookPart title;
         title.kind = LookPart::Kind::Text;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/ui/Widget.h"
+#include "platform/ui/WidgetImage.h"
 
 namespace ui {
 
@@ -61,17 +61,11 @@ protected:
     engine::Size contentAdaptSize() const override;
 
 private:
-    struct StateImage {
-        std::string name;
-        ImageSource source = ImageSource::File;
-        engine::Size size;
-    };
-    bool loadState(StateImage& state, const std::string& image, ImageSource source);
-    const StateImage& currentState() const;
+    const WidgetImage& currentState() const;
 
-    StateImage m_normal;
-    StateImage m_pressed;
-    StateImage m_disabled;
+    WidgetImage m_normal;
+    WidgetImage m_pressed;
+    WidgetImage m_disabled;
     bool m_zoomEnabled = false;
     float m_zoomScale = kDefaultZoomScale;
     std::string m_title;

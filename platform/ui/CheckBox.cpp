@@ -1,7 +1,5 @@
 #include "platform/ui/CheckBox.h"
 
-#include "platform/engine/Log.h"
-#include "platform/ui/ImageSize.h"
 
 namespace ui {
 
@@ -36,26 +34,14 @@ void CheckBox::describe(std::string& out) const {
     out += m_selected ? " selected" : " unselected";
 }
 
-void CheckBox::loadImage(Image& image, const std::string& name, ImageSource source) {
-    if (name.empty()) {
-        return;
-    }
-    engine::Size size;
-    if (!imageSize(name, source, size)) {
-        ZK_LOGW("CheckBox \"%s\": no image %s", getName().c_str(), name.c_str());
-        return;
-    }
-    image = {name, source, size};
-}
-
 void CheckBox::loadTextures(const std::string& background, const std::string& backgroundSelected,
                             const std::string& cross, const std::string& backgroundDisabled,
                             const std::string& crossDisabled, ImageSource source) {
-    loadImage(m_background, background, source);
-    loadImage(m_backgroundSelected, backgroundSelected, source);
-    loadImage(m_cross, cross, source);
-    loadImage(m_backgroundDisabled, backgroundDisabled, source);
-    loadImage(m_crossDisabled, crossDisabled, source);
+    m_background.load(background, source, *this);
+    m_backgroundSelected.load(backgroundSelected, source, *this);
+    m_cross.load(cross, source, *this);
+    m_backgroundDisabled.load(backgroundDisabled, source, *this);
+    m_crossDisabled.load(crossDisabled, source, *this);
     adaptSizeToContent();
 }
 
@@ -72,29 +58,18 @@ void CheckBox::onClicked() {
     Widget::onClicked();
 }
 
-void CheckBox::addPart(WidgetLook& look, const Image& image) const {
-    if (image.name.empty()) {
-        return;
-    }
-    LookPart part;
-    part.kind = LookPart::Kind::Image;
-    part.rect = {0.0f, 0.0f, getContentSize().width, getContentSize().height};
-    part.image = image.name;
-    part.imageIsFile = image.source == ImageSource::File;
-    look.parts.push_back(part);
-}
-
 void CheckBox::describeLook(WidgetLook& look) const {
     Widget::describeLook(look);
+    const engine::Rect whole(0.0f, 0.0f, getContentSize().width, getContentSize().height);
     const bool disabled = !isEnabled();
-    const Image& selectedBackground =
-        m_backgroundSelected.name.empty() ? m_background : m_backgroundSelected;
-    const Image& background = disabled && !m_backgroundDisabled.name.empty() ? m_backgroundDisabled
+    const WidgetImage& selectedBackground =
+        m_backgroundSelected.empty() ? m_background : m_backgroundSelected;
+    const WidgetImage& background = disabled && !m_backgroundDisabled.name.empty() ? m_backgroundDisabled
                               : isHighlighted()                              ? selectedBackground
                                                                              : m_background;
-    addPart(look, background);
+    background.addTo(look, whole);
     if (m_selected) {
-        addPart(look, disabled && !m_crossDisabled.name.empty() ? m_crossDisabled : m_cross);
+        (disabled && !m_crossDisabled.empty() ? m_crossDisabled : m_cross).addTo(look, whole);
     }
 }
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/ui/Widget.h"
+#include "platform/ui/WidgetImage.h"
 
 namespace ui {
 
@@ -41,19 +41,11 @@ protected:
     void onClicked() override;
 
 private:
-    struct Image {
-        std::string name;
-        ImageSource source = ImageSource::File;
-        engine::Size size;
-    };
-    void loadImage(Image& image, const std::string& name, ImageSource source);
-    void addPart(WidgetLook& look, const Image& image) const;
-
-    Image m_background;
-    Image m_backgroundSelected;
-    Image m_cross;
-    Image m_backgroundDisabled;
-    Image m_crossDisabled;
+    WidgetImage m_background;
+    WidgetImage m_backgroundSelected;
+    WidgetImage m_cross;
+    WidgetImage m_backgroundDisabled;
+    WidgetImage m_crossDisabled;
     bool m_selected = false;
     Listener m_listener;
 };

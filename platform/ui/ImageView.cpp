@@ -1,7 +1,5 @@
 #include "platform/ui/ImageView.h"
 
-#include "platform/engine/Log.h"
-#include "platform/ui/ImageSize.h"
 
 namespace ui {
 
@@ -32,7 +30,7 @@ bool ImageView::init(const std::string& image, ImageSource source) {
 void ImageView::describe(std::string& out) const {
     Widget::describe(out);
     if (!m_image.empty()) {
-        out += " image=" + m_image;
+        out += " image=" + m_image.name;
     }
     if (m_scale9) {
         out += " scale9";
@@ -40,19 +38,9 @@ void ImageView::describe(std::string& out) const {
 }
 
 void ImageView::loadTexture(const std::string& image, ImageSource source) {
-    if (image.empty()) {
-        return;
+    if (m_image.load(image, source, *this)) {
+        adaptSizeToContent();
     }
-    engine::Size size;
-    if (!imageSize(image, source, size)) {
-        ZK_LOGW("ImageView \"%s\": no image %s; the old one stays", getName().c_str(),
-                image.c_str());
-        return;
-    }
-    m_image = image;
-    m_source = source;
-    m_imageSize = size;
-    adaptSizeToContent();
 }
 
 void ImageView::setScale9Enabled(bool enabled) {
@@ -64,20 +52,12 @@ void ImageView::setScale9Enabled(bool enabled) {
 }
 
 engine::Size ImageView::contentAdaptSize() const {
-    return m_image.empty() ? getContentSize() : m_imageSize;
+    return m_image.empty() ? getContentSize() : m_image.size;
 }
 
 void ImageView::describeLook(WidgetLook& look) const {
     Widget::describeLook(look);
-    if (m_image.empty()) {
-        return;
-    }
-    LookPart part;
-    part.kind = LookPart::Kind::Image;
-    part.rect = {0.0f, 0.0f, getContentSize().width, getContentSize().height};
-    part.image = m_image;
-    part.imageIsFile = m_source == ImageSource::File;
-    look.parts.push_back(part);
+    m_image.addTo(look, {0.0f, 0.0f, getContentSize().width, getContentSize().height});
 }
 
 Widget* ImageView::createCloneInstance() const {
@@ -87,8 +67,6 @@ Widget* ImageView::createCloneInstance() const {
 void ImageView::copySpecialProperties(const Widget& source) {
     const auto& from = static_cast<const ImageView&>(source);
     m_image = from.m_image;
-    m_source = from.m_source;
-    m_imageSize = from.m_imageSize;
     m_scale9 = from.m_scale9;
     m_capInsets = from.m_capInsets;
 }

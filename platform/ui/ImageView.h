@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/ui/Widget.h"
+#include "platform/ui/WidgetImage.h"
 
 namespace ui {
 
@@ -19,8 +19,8 @@ public:
 
     // A missing image logs a line and leaves the widget as it was.
     void loadTexture(const std::string& image, ImageSource source = ImageSource::File);
-    const std::string& getImageName() const { return m_image; }
-    ImageSource getImageSource() const { return m_source; }
+    const std::string& getImageName() const { return m_image.name; }
+    ImageSource getImageSource() const { return m_image.source; }
     bool hasImage() const { return !m_image.empty(); }
 
     // Scale-9: the image is stretched with fixed corners (cap insets) to any size.
@@ -37,9 +37,7 @@ protected:
     engine::Size contentAdaptSize() const override;
 
 private:
-    std::string m_image;
-    ImageSource m_source = ImageSource::File;
-    engine::Size m_imageSize;
+    WidgetImage m_image;
     bool m_scale9 = false;
     engine::Rect m_capInsets;
 };

@@ -1,7 +1,5 @@
 #include "platform/ui/Layout.h"
 
-#include "platform/engine/Log.h"
-#include "platform/ui/ImageSize.h"
 
 namespace ui {
 
@@ -20,7 +18,7 @@ bool Layout::init() {
 void Layout::describe(std::string& out) const {
     Widget::describe(out);
     if (!m_backgroundImage.empty()) {
-        out += " image=" + m_backgroundImage;
+        out += " image=" + m_backgroundImage.name;
     }
     if (m_clipping) {
         out += " clips";
@@ -29,16 +27,10 @@ void Layout::describe(std::string& out) const {
 
 void Layout::setBackGroundImage(const std::string& image, ImageSource source) {
     if (image.empty()) {
-        m_backgroundImage.clear();
+        m_backgroundImage = {};
         return;
     }
-    engine::Size size;
-    if (!imageSize(image, source, size)) {
-        ZK_LOGW("Layout \"%s\": no image %s", getName().c_str(), image.c_str());
-        return;
-    }
-    m_backgroundImage = image;
-    m_backgroundSource = source;
+    m_backgroundImage.load(image, source, *this);
 }
 
 void Layout::describeLook(WidgetLook& look) const {
@@ -52,14 +44,7 @@ void Layout::describeLook(WidgetLook& look) const {
                       m_backgroundOpacity};
         look.parts.push_back(fill);
     }
-    if (!m_backgroundImage.empty()) {
-        LookPart image;
-        image.kind = LookPart::Kind::Image;
-        image.rect = rect;
-        image.image = m_backgroundImage;
-        image.imageIsFile = m_backgroundSource == ImageSource::File;
-        look.parts.push_back(image);
-    }
+    m_backgroundImage.addTo(look, rect);
 }
 
 Widget* Layout::createCloneInstance() const {
@@ -72,7 +57,6 @@ void Layout::copySpecialProperties(const Widget& source) {
     m_backgroundColor = from.m_backgroundColor;
     m_backgroundOpacity = from.m_backgroundOpacity;
     m_backgroundImage = from.m_backgroundImage;
-    m_backgroundSource = from.m_backgroundSource;
     m_backgroundScale9 = from.m_backgroundScale9;
     m_clipping = from.m_clipping;
 }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/ui/Widget.h"
+#include "platform/ui/WidgetImage.h"
 
 namespace ui {
 
@@ -26,7 +26,7 @@ public:
     uint8_t getBackGroundColorOpacity() const { return m_backgroundOpacity; }
     // A missing image logs a line and leaves the background as it was.
     void setBackGroundImage(const std::string& image, ImageSource source = ImageSource::File);
-    const std::string& getBackGroundImage() const { return m_backgroundImage; }
+    const std::string& getBackGroundImage() const { return m_backgroundImage.name; }
     void setBackGroundImageScale9Enabled(bool enabled) { m_backgroundScale9 = enabled; }
     bool isBackGroundImageScale9Enabled() const { return m_backgroundScale9; }
 
@@ -44,8 +44,7 @@ private:
     BackgroundColorType m_colorType = BackgroundColorType::None;
     engine::Color3B m_backgroundColor = engine::Color3B::white();
     uint8_t m_backgroundOpacity = 255;
-    std::string m_backgroundImage;
-    ImageSource m_backgroundSource = ImageSource::File;
+    WidgetImage m_backgroundImage;
     bool m_backgroundScale9 = false;
     bool m_clipping = false;
 };

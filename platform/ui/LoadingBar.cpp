@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/engine/Log.h"
-#include "platform/ui/ImageSize.h"
 
 namespace ui {
 
@@ -38,18 +36,9 @@ void LoadingBar::describe(std::string& out) const {
 }
 
 void LoadingBar::loadTexture(const std::string& image, ImageSource source) {
-    if (image.empty()) {
-        return;
+    if (m_image.load(image, source, *this)) {
+        adaptSizeToContent();
     }
-    engine::Size size;
-    if (!imageSize(image, source, size)) {
-        ZK_LOGW("LoadingBar \"%s\": no image %s", getName().c_str(), image.c_str());
-        return;
-    }
-    m_image = image;
-    m_source = source;
-    m_imageSize = size;
-    adaptSizeToContent();
 }
 
 void LoadingBar::setPercent(float percent) {
@@ -57,23 +46,15 @@ void LoadingBar::setPercent(float percent) {
 }
 
 engine::Size LoadingBar::contentAdaptSize() const {
-    return m_image.empty() ? getContentSize() : m_imageSize;
+    return m_image.empty() ? getContentSize() : m_image.size;
 }
 
 void LoadingBar::describeLook(WidgetLook& look) const {
     Widget::describeLook(look);
-    if (m_image.empty()) {
-        return;
-    }
     const engine::Size size = getContentSize();
     const float shown = size.width * m_percent / 100.0f;
-    LookPart part;
-    part.kind = LookPart::Kind::Image;
-    part.rect = {m_direction == Direction::Left ? 0.0f : size.width - shown, 0.0f, shown,
-                 size.height};
-    part.image = m_image;
-    part.imageIsFile = m_source == ImageSource::File;
-    look.parts.push_back(part);
+    m_image.addTo(look, {m_direction == Direction::Left ? 0.0f : size.width - shown, 0.0f, shown,
+                         size.height});
 }
 
 Widget* LoadingBar::createCloneInstance() const {
@@ -83,8 +64,6 @@ Widget* LoadingBar::createCloneInstance() const {
 void LoadingBar::copySpecialProperties(const Widget& source) {
     const auto& from = static_cast<const LoadingBar&>(source);
     m_image = from.m_image;
-    m_source = from.m_source;
-    m_imageSize = from.m_imageSize;
     m_percent = from.m_percent;
     m_direction = from.m_direction;
 }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/ui/Widget.h"
+#include "platform/ui/WidgetImage.h"
 
 namespace ui {
 
@@ -21,7 +21,7 @@ public:
 
     // A missing image logs a line and leaves the bar as it was.
     void loadTexture(const std::string& image, ImageSource source = ImageSource::File);
-    const std::string& getImageName() const { return m_image; }
+    const std::string& getImageName() const { return m_image.name; }
     // Values outside 0 to 100 are clamped.
     void setPercent(float percent);
     float getPercent() const { return m_percent; }
@@ -36,9 +36,7 @@ protected:
     engine::Size contentAdaptSize() const override;
 
 private:
-    std::string m_image;
-    ImageSource m_source = ImageSource::File;
-    engine::Size m_imageSize;
+    WidgetImage m_image;
     float m_percent = 100.0f;
     Direction m_direction = Direction::Left;
 };

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine/Log.h"
 #include "platform/engine/TouchDispatcher.h"
-#include "platform/ui/ImageSize.h"
 
 namespace ui {
 
@@ -27,32 +25,20 @@ void Slider::describe(std::string& out) const {
     out += " percent=" + std::to_string(m_percent);
 }
 
-void Slider::loadImage(Image& image, const std::string& name, ImageSource source) {
-    if (name.empty()) {
-        return;
-    }
-    engine::Size size;
-    if (!imageSize(name, source, size)) {
-        ZK_LOGW("Slider \"%s\": no image %s", getName().c_str(), name.c_str());
-        return;
-    }
-    image = {name, source, size};
-}
-
 void Slider::loadBarTexture(const std::string& image, ImageSource source) {
-    loadImage(m_bar, image, source);
+    m_bar.load(image, source, *this);
     adaptSizeToContent();
 }
 
 void Slider::loadProgressBarTexture(const std::string& image, ImageSource source) {
-    loadImage(m_progress, image, source);
+    m_progress.load(image, source, *this);
 }
 
 void Slider::loadSlidBallTextures(const std::string& normal, const std::string& pressed,
                                   const std::string& disabled, ImageSource source) {
-    loadImage(m_ballNormal, normal, source);
-    loadImage(m_ballPressed, pressed, source);
-    loadImage(m_ballDisabled, disabled, source);
+    m_ballNormal.load(normal, source, *this);
+    m_ballPressed.load(pressed, source, *this);
+    m_ballDisabled.load(disabled, source, *this);
 }
 
 void Slider::setPercent(int percent) {
@@ -92,25 +78,14 @@ void Slider::followTouch(engine::Touch* touch) {
 void Slider::describeLook(WidgetLook& look) const {
     Widget::describeLook(look);
     const engine::Size size = getContentSize();
-    auto add = [&look](const Image& image, engine::Rect rect) {
-        if (image.name.empty()) {
-            return;
-        }
-        LookPart part;
-        part.kind = LookPart::Kind::Image;
-        part.rect = rect;
-        part.image = image.name;
-        part.imageIsFile = image.source == ImageSource::File;
-        look.parts.push_back(part);
-    };
     const float reach = size.width * static_cast<float>(m_percent) / 100.0f;
-    add(m_bar, {0.0f, 0.0f, size.width, size.height});
-    add(m_progress, {0.0f, 0.0f, reach, size.height});
-    const Image& ball = !isEnabled() && !m_ballDisabled.name.empty()     ? m_ballDisabled
+    m_bar.addTo(look, {0.0f, 0.0f, size.width, size.height});
+    m_progress.addTo(look, {0.0f, 0.0f, reach, size.height});
+    const WidgetImage& ball = !isEnabled() && !m_ballDisabled.name.empty()     ? m_ballDisabled
                         : isHighlighted() && !m_ballPressed.name.empty() ? m_ballPressed
                                                                          : m_ballNormal;
-    add(ball, {reach - ball.size.width / 2, (size.height - ball.size.height) / 2, ball.size.width,
-               ball.size.height});
+    ball.addTo(look, {reach - ball.size.width / 2, (size.height - ball.size.height) / 2,
+                      ball.size.width, ball.size.height});
 }
 
 Widget* Slider::createCloneInstance() const {

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/ui/Widget.h"
+#include "platform/ui/WidgetImage.h"
 
 namespace ui {
 
@@ -42,19 +42,13 @@ protected:
     void onTouchMoved(engine::Touch* touch) override;
 
 private:
-    struct Image {
-        std::string name;
-        ImageSource source = ImageSource::File;
-        engine::Size size;
-    };
-    void loadImage(Image& image, const std::string& name, ImageSource source);
     void followTouch(engine::Touch* touch);
 
-    Image m_bar;
-    Image m_progress;
-    Image m_ballNormal;
-    Image m_ballPressed;
-    Image m_ballDisabled;
+    WidgetImage m_bar;
+    WidgetImage m_progress;
+    WidgetImage m_ballNormal;
+    WidgetImage m_ballPressed;
+    WidgetImage m_ballDisabled;
     int m_percent = 0;
     Listener m_listener;
 };
