@@ -45,12 +45,6 @@ std::vector<uint8_t> FakePlazaServer::serverEntriesBody(const std::vector<tagGam
     return body.take();
 }
 
-std::vector<uint8_t> FakePlazaServer::codeAndText(int32_t code, const std::string& utf8) {
-    ByteWriter body;
-    body.i32(code).cText(utility::utf8ToGb2312(utf8));
-    return body.take();
-}
-
 tagGameServer FakePlazaServer::server(uint16_t serverId, uint16_t kindId, uint16_t port,
                                       uint16_t type, const std::string& address) {
     tagGameServer entry;

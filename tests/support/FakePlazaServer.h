@@ -47,7 +47,6 @@ public:
 
     static std::vector<uint8_t> logonSuccessBody(const FakeAccount& account);
     static std::vector<uint8_t> serverEntriesBody(const std::vector<tagGameServer>& servers);
-    static std::vector<uint8_t> codeAndText(int32_t code, const std::string& utf8);
     static tagGameServer server(uint16_t serverId, uint16_t kindId, uint16_t port,
                                 uint16_t type = 0, const std::string& address = "127.0.0.1");
 

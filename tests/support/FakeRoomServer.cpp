@@ -152,9 +152,7 @@ std::vector<uint8_t> FakeRoomServer::privateEnd(const std::vector<int64_t>& valu
 void FakeRoomServer::refuseLogon(int32_t code, const std::string& text) {
     on(room::kMainLogon, room::kSubLogonUserID,
        [code, text](PeerSession& session, const ReceivedFrame&) {
-           ByteWriter body;
-           body.i32(code).cText(utility::utf8ToGb2312(text));
-           session.send(room::kMainLogon, room::kSubLogonFailure, body.take());
+           session.send(room::kMainLogon, room::kSubLogonFailure, codeAndText(code, text));
        });
 }
 

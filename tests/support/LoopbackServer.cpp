@@ -9,7 +9,9 @@
 
 #include <cerrno>
 
+#include "platform/framework/ByteStream.h"
 #include "platform/framework/NetProtocol.h"
+#include "platform/framework/TextUtility.h"
 
 namespace zktest {
 
@@ -146,6 +148,12 @@ void LoopbackServer::acceptPending() {
         sessions_.push_back(
             std::make_unique<PeerSession>(*this, static_cast<int>(sessions_.size()), descriptor));
     }
+}
+
+std::vector<uint8_t> LoopbackServer::codeAndText(int32_t code, const std::string& utf8) {
+    framework::ByteWriter body;
+    body.i32(code).cText(utility::utf8ToGb2312(utf8));
+    return body.take();
 }
 
 void LoopbackServer::on(uint16_t main, uint16_t sub, Handler handler) {

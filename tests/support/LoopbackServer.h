@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -87,6 +88,10 @@ public:
     std::vector<ReceivedFrame> receivedOf(uint16_t main, uint16_t sub) const;
     std::size_t countOf(uint16_t main, uint16_t sub) const { return receivedOf(main, sub).size(); }
     void clearReceived() { received_.clear(); }
+
+    // The refusal body both servers send (a failed logon, a failed request): `i32 code`, then
+    // the text, given in UTF-8, in GB2312 with its closing zero.
+    static std::vector<uint8_t> codeAndText(int32_t code, const std::string& utf8);
 
     std::size_t sessionCount() const { return sessions_.size(); }
     PeerSession* session(std::size_t index) const;
