@@ -221,9 +221,13 @@ bool NetworkDelegate::dispatch(Frame& frame) {
         listener_->onNetHeartbeat();
         return true;
     }
+    auto alive = alive_;
     if (!listener_->onNetMessage(frame.main, frame.sub, frame.body.data(), frame.body.size())) {
-        ZK_LOGW("NetworkDelegate: message %u/%u refused, closing", frame.main, frame.sub);
-        shut();
+        // The listener may have destroyed this connection before refusing.
+        if (*alive) {
+            ZK_LOGW("NetworkDelegate: message %u/%u refused, closing", frame.main, frame.sub);
+            shut();
+        }
         return false;
     }
     return true;

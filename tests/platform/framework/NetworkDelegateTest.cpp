@@ -231,6 +231,28 @@ TEST_F(NetworkDelegateTest, DelegateDestroyedByItsOwnCallbackIsLeftAlone) {
     EXPECT_EQ(destroyer.reads, 1);
 }
 
+TEST_F(NetworkDelegateTest, DelegateDestroyedWhileItsListenerRefusesAMessageHearsNoShut) {
+    struct RefusingDestroyer : framework::NetworkListener {
+        std::unique_ptr<NetworkDelegate> owned;
+        int shuts = 0;
+        void onNetLink() override {}
+        bool onNetMessage(uint16_t, uint16_t, uint8_t*, std::size_t) override {
+            owned.reset();
+            return false;
+        }
+        void onNetShut() override { ++shuts; }
+        void onNetError(int) override {}
+    } destroyer;
+    destroyer.owned = std::make_unique<NetworkDelegate>(&destroyer);
+    ASSERT_TRUE(destroyer.owned->connect("127.0.0.1", peer.port()));
+    ASSERT_TRUE(loop.runUntil([&] { return peer.lastSession() != nullptr; }));
+    loop.step();
+    peer.lastSession()->send(1, 1, {});
+    ASSERT_TRUE(loop.runUntil([&] { return destroyer.owned == nullptr; }));
+    loop.run(2);
+    EXPECT_EQ(destroyer.shuts, 0);
+}
+
 // A port with nothing listening: taken from a socket bound and closed again.
 uint16_t closedPort() {
     const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
