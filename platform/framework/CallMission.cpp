@@ -9,22 +9,37 @@ namespace framework {
 CallMission::CallMission(std::string name, const char* address, int port)
     : RequestMission(address, port), name_(std::move(name)) {}
 
+CallMission::~CallMission() {
+    *alive_ = false;
+}
+
 void CallMission::addNetCall(int sub, ReplyHandler handler, std::string handlerName) {
     handlers_.push_back({sub, std::move(handler), std::move(handlerName)});
 }
 
 void CallMission::addLinkCall(Request request) {
     queue_.push_back(std::move(request));
-    start();
+    if (!linking_) {
+        start();
+    }
 }
 
 void CallMission::onEventTCPSocketLink() {
-    // Requests queued by a running request wait for the next link.
-    std::vector<Request> batch;
-    batch.swap(queue_);
-    for (Request& request : batch) {
-        request();
+    // A request that queues another must not have it overtake the ones queued before it: the
+    // new one waits for this pass to reach it.
+    auto alive = alive_;
+    linking_ = true;
+    while (!queue_.empty()) {
+        std::vector<Request> batch;
+        batch.swap(queue_);
+        for (Request& request : batch) {
+            request();
+            if (!*alive) {
+                return;  // a request ended the mission
+            }
+        }
     }
+    linking_ = false;
 }
 
 void CallMission::onEventTCPSocketShut() {

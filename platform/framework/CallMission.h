@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,7 @@ namespace framework {
 
 // A request mission that keeps a queue of request closures and a table of reply handlers.
 // When the connection stands every queued closure runs, in queue order, and the queue is
-// emptied; a reply goes by its sub-command alone to the first handler registered for it, and
+// emptied (a closure queued by a running one runs after those queued before it); a reply goes by its sub-command alone to the first handler registered for it, and
 // a reply whose sub-command has none is refused. A connection that fails or closes drops
 // the requests still queued: a later call starts afresh.
 class CallMission : public RequestMission {
@@ -19,6 +20,7 @@ public:
     using ReplyHandler = std::function<void(void* data, int size)>;
 
     CallMission(std::string name, const char* address, int port);
+    ~CallMission() override;
 
     const std::string& name() const { return name_; }
     void addNetCall(int sub, ReplyHandler handler, std::string handlerName);
@@ -41,6 +43,8 @@ private:
     std::string name_;
     std::vector<NetCall> handlers_;
     std::vector<Request> queue_;
+    bool linking_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace framework

@@ -155,6 +155,22 @@ TEST_F(PlazaChannelTest, CallMissionRunsQueuedRequestsInOrderOnceLinkedAndDispat
     EXPECT_FALSE(mission.isAlive());
 }
 
+TEST_F(PlazaChannelTest, CallMissionRunsARequestQueuedByARequestAfterTheOnesBeforeIt) {
+    framework::CallMission mission("TestCallMission", "127.0.0.1", plaza.port());
+    mission.addLinkCall([&] {
+        mission.send(3, 601);
+        mission.addLinkCall([&] { mission.send(3, 603); });
+    });
+    mission.addLinkCall([&] { mission.send(3, 602); });
+    ASSERT_TRUE(loop.runUntil([&] { return plaza.received().size() >= 3; }));
+    std::vector<int> subs;
+    for (const auto& frame : plaza.received()) {
+        subs.push_back(frame.sub);
+    }
+    EXPECT_EQ(subs, (std::vector<int>{601, 602, 603}));
+    EXPECT_EQ(mission.queuedCalls(), 0u);
+}
+
 TEST_F(PlazaChannelTest, CallMissionDropsItsQueueWhenTheConnectFails) {
     plaza.stop();
     framework::CallMission mission("TestCallMission", "127.0.0.1", plaza.port());
