@@ -47,7 +47,12 @@ RoomServerConnection* TableBaseServices::connection() const {
 
 void TableBaseServices::addNetCB(int sub, const void* target,
                                  std::function<void(void*, int)> handler, std::string name) {
-    m_kNetCallbacks.push_back({sub, target, std::move(name), std::move(handler)});
+    m_kNetCallbacks.push_back({sub, target, std::move(name), std::move(handler), m_nextSerial++});
+}
+
+bool TableBaseServices::isRegistered(uint64_t serial) const {
+    return std::any_of(m_kNetCallbacks.begin(), m_kNetCallbacks.end(),
+                       [serial](const NET_CBInfo& info) { return info.serial == serial; });
 }
 
 void TableBaseServices::removeNetCBs(const void* target) {
@@ -63,6 +68,9 @@ bool TableBaseServices::OnEventGameMessage(int sub, void* data, int size) {
         }
     }
     for (const NET_CBInfo& info : matching) {
+        if (!isRegistered(info.serial)) {
+            continue;
+        }
         ZK_LOGD("GameBase net callback %d: %s", sub, info.kName.c_str());
         info.fnHandler(data, size);
     }

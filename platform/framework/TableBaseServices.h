@@ -19,6 +19,9 @@ struct NET_CBInfo {
     const void* pTarget = nullptr;
     std::string kName;
     std::function<void(void* data, int size)> fnHandler;
+    // The registration's number, unique for the services' life: a dispatch checks by it that a
+    // handler is still registered before calling it.
+    uint64_t serial = 0;
 };
 
 // A voice message taken off the wire: whose it is, where it was stored, how long it plays.
@@ -60,7 +63,8 @@ public:
     void removeNetCBs(const void* target);
     const std::vector<NET_CBInfo>& netCallbacks() const { return m_kNetCallbacks; }
     // Calls every handler of the sub-command, in registration order, logging each name. A
-    // handler registered while the message is dispatched waits for the next message.
+    // handler registered while the message is dispatched waits for the next message; one
+    // removed meanwhile (its target may be gone) is not called.
     bool OnEventGameMessage(int sub, void* data, int size);
 
     // Game messages on main 200.
@@ -92,7 +96,10 @@ private:
     RoomServerConnection* connection() const;
 
     ConnectionSource m_connection;
+    bool isRegistered(uint64_t serial) const;
+
     std::vector<NET_CBInfo> m_kNetCallbacks;
+    uint64_t m_nextSerial = 1;
     unsigned m_voiceEffect = 0;
 };
 

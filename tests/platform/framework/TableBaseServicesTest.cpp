@@ -154,6 +154,25 @@ TEST_F(TableBaseServicesTest, AHandlerAddedWhileDispatchingWaitsForTheNextMessag
     EXPECT_EQ(runs, 12);
 }
 
+TEST_F(TableBaseServicesTest, AHandlerRemovedWhileDispatchingIsNotCalled) {
+    // The first handler's table takes the second one's owner away (as a layer that closes
+    // itself on a message would), so the second handler's target is gone.
+    std::vector<std::string> calls;
+    int first = 0;
+    int second = 0;
+    services.addNetCB(
+        100, &first,
+        [&](void*, int) {
+            calls.push_back("first");
+            services.removeNetCBs(&second);
+        },
+        "first");
+    services.addNetCB(
+        100, &second, [&](void*, int) { calls.push_back("second"); }, "second");
+    services.OnEventGameMessage(100, nullptr, 0);
+    EXPECT_EQ(calls, std::vector<std::string>{"first"});
+}
+
 TEST_F(TableBaseServicesTest, GameMessagesReadyAndStandUpGoOutOnTheRoomConnection) {
     EXPECT_FALSE(services.SendSocketData(1)) << "no connection yet";
     seatAtTable();
