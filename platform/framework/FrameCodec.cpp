@@ -5,7 +5,7 @@
 namespace framework {
 
 std::vector<uint8_t> encodeFrame(uint16_t main, uint16_t sub, const void* body, std::size_t size) {
-    if (size > kMaxFrameBody) {
+    if (size > kMaxFrameBody || (body == nullptr && size > 0)) {
         return {};
     }
     ByteWriter writer(kFrameHeaderSize + size);

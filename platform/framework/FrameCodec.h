@@ -18,7 +18,8 @@ struct Frame {
     std::vector<uint8_t> body;
 };
 
-// The bytes of one frame; empty when the body is over the bound.
+// The bytes of one frame; empty when the body is over the bound, or when a size is given
+// without the body (a header must never announce bytes that do not follow).
 std::vector<uint8_t> encodeFrame(uint16_t main, uint16_t sub, const void* body, std::size_t size);
 
 // Cuts a byte stream into frames, whatever the reads' boundaries are.

@@ -113,8 +113,8 @@ bool NetworkDelegate::send(uint16_t main, uint16_t sub, const void* data, std::s
     }
     std::vector<uint8_t> frame = encodeFrame(main, sub, data, size);
     if (frame.empty()) {
-        ZK_LOGE("NetworkDelegate: message %u/%u of %zu bytes is over the frame bound", main, sub,
-                size);
+        ZK_LOGE("NetworkDelegate: message %u/%u of %zu bytes is over the frame bound or has no body",
+                main, sub, size);
         return false;
     }
     if (queuedBytes() + frame.size() > kMaxQueuedBytes) {

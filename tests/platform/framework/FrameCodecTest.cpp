@@ -22,6 +22,13 @@ TEST(FrameCodec, HeaderIsLengthMainSubLittleEndian) {
     EXPECT_EQ(frame, expected);
 }
 
+TEST(FrameCodec, ASizeWithoutItsBodyMakesNoFrame) {
+    // Such a header would announce five bytes that never come, and the peer would take the
+    // next frame's header for them.
+    EXPECT_TRUE(framework::encodeFrame(1, 2, nullptr, 5).empty());
+    EXPECT_EQ(framework::encodeFrame(1, 2, nullptr, 0).size(), framework::kFrameHeaderSize);
+}
+
 TEST(FrameCodec, FrameSplitAtEveryByteComesOutWhole) {
     const auto payload = body(300, 7);
     const auto bytes = framework::encodeFrame(3, 302, payload.data(), payload.size());
