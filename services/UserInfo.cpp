@@ -43,15 +43,6 @@ engine::Scheduler& scheduler() {
     return *engine::Director::getInstance()->getScheduler();
 }
 
-// WeiXin's sex as the plaza's gender: 1 (male) gives 0 and 2 (female) gives 1. Any other value
-// ("not given") keeps the gender the account has, rather than sending the byte 255.
-uint8_t plazaGender(int32_t sex, uint8_t current) {
-    if (sex == 1 || sex == 2) {
-        return static_cast<uint8_t>(sex - 1);
-    }
-    return current;
-}
-
 // Entry i of a vector, or the empty value when the vector is shorter.
 template <class T>
 T entryOr(const std::vector<T>& values, std::size_t i) {
@@ -251,7 +242,7 @@ void UserInfo::onWxLoginSuccess(WxUserInfo info) {
         return;
     }
     tagModifyIndividual record;
-    record.cbGender = plazaGender(info.sex, getGender());
+    record.cbGender = plazaGenderOf(info.sex, getGender());
     const std::string nickname =
         utility::isValidUtf8(info.nickname) ? info.nickname : utility::gb2312ToUtf8(info.nickname);
     setFieldText(record.szNickName, nickname);

@@ -15,3 +15,13 @@ struct WxUserInfo {
     std::string headimgurl;
     std::string unionid;
 };
+
+// WeiXin's sex as the plaza's gender: 1 (male) gives 0 and 2 (female) gives 1. Any other value
+// ("not given") keeps the gender the account has, rather than sending the byte 255. Every
+// profile push after a WeiXin login uses it.
+inline uint8_t plazaGenderOf(int32_t sex, uint8_t currentGender) {
+    if (sex == 1 || sex == 2) {
+        return static_cast<uint8_t>(sex - 1);
+    }
+    return currentGender;
+}

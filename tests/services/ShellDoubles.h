@@ -106,7 +106,7 @@ public:
     void onGPLoginComplete() override {
         journal_.push_back("login:plaza complete");
         tagModifyIndividual record;
-        record.cbGender = static_cast<uint8_t>(kept_.sex - 1);
+        record.cbGender = plazaGenderOf(kept_.sex, UserInfo::getInstance()->getGender());
         setFieldText(record.szNickName, kept_.nickname);
         setFieldText(record.szHeadHttp, kept_.headimgurl);
         individual_.modify(record);
