@@ -21,9 +21,10 @@ rapidjson::Document parse(const std::string& json) {
 
 TEST(PlayerLocationTest, RequestGoesToTheConfiguredServiceWithTheIpBeforeItsBlankEncoded) {
     svctest::TempSettings settings;
+    const std::string byDefault = framework::kDefaultIpLocationAddress;
+    EXPECT_EQ(byDefault.rfind("https://", 0), 0u) << "https by default";
     EXPECT_EQ(player_location::requestAddress("58.20.1.9", "ABCDE-FGHIJ"),
-              "https://apis.map.qq.com/ws/location/v1/ip?ip=58.20.1.9&key=ABCDE-FGHIJ")
-        << "https by default";
+              byDefault + "/ws/location/v1/ip?ip=58.20.1.9&key=ABCDE-FGHIJ");
     engine::SettingsStore::getInstance()->setString(framework::kIpLocationAddressKey,
                                                     "https://127.0.0.1:4443/");
     EXPECT_EQ(player_location::requestAddress("58.20.1.9 湖南电信", "K"),
