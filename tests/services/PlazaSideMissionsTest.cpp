@@ -63,6 +63,62 @@ TEST_F(SideMissionsTest, ExchangeListRequestAndItsNineVectors) {
     EXPECT_FALSE(mission.isAlive());
 }
 
+// The exchange list from a hostile plaza: no element is made up and nothing is read past the
+// body, whatever its counts and lengths claim.
+TEST(ExchangeListDecodeTest, ShortLongAndHostileBodiesStayWithinTheirBytes) {
+    const struct {
+        const char* what;
+        std::vector<uint8_t> body;
+        std::vector<int32_t> first;
+        std::vector<std::string> texts1;
+        std::vector<int32_t> last;
+    } cases[] = {
+        {"empty", {}, {}, {}, {}},
+        {"cut inside the first count", {1, 0}, {}, {}, {}},
+        {"the largest count", StreamBody().word(0xFFFFFFFFu).i32s({7}).take(), {1, 7}, {}, {}},
+        {"a text longer than the body",
+         StreamBody().i32s({1}).i32s({}).i32s({}).i32s({}).i32s({}).word(1).word(99).take(),
+         {1},
+         {},
+         {}},
+        {"bytes behind the last vector",
+         StreamBody()
+             .i32s({1})
+             .i32s({})
+             .i32s({})
+             .i32s({})
+             .i32s({})
+             .texts({"a"})
+             .texts({})
+             .texts({})
+             .i32s({9})
+             .bytes({5, 5, 5})
+             .take(),
+         {1},
+         {"a"},
+         {9}},
+    };
+    testing_support::LogCapture quiet;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CMD_GP_BackExchangeHuaFei list =
+            decodeExchangeHuaFeiList(c.body.data(), static_cast<int>(c.body.size()));
+        EXPECT_EQ(list.kNumbers1, c.first);
+        EXPECT_EQ(list.kTexts1, c.texts1);
+        EXPECT_EQ(list.kNumbers6, c.last);
+    }
+    for (uint32_t seed = 0; seed < 200; ++seed) {
+        const std::vector<uint8_t> body = svctest::noiseBytes(seed % 61, seed);
+        const CMD_GP_BackExchangeHuaFei list =
+            decodeExchangeHuaFeiList(body.data(), static_cast<int>(body.size()));
+        const std::size_t numbers = list.kNumbers1.size() + list.kNumbers2.size() +
+                                    list.kNumbers3.size() + list.kNumbers4.size() +
+                                    list.kNumbers5.size() + list.kNumbers6.size();
+        const std::size_t texts = list.kTexts1.size() + list.kTexts2.size() + list.kTexts3.size();
+        EXPECT_LE(4 * (numbers + texts), body.size()) << seed;
+    }
+}
+
 TEST_F(SideMissionsTest, ExchangeSendsNothingAndRefusesEveryReply) {
     CGPExchangeMission mission("127.0.0.1", plazaPort());
     mission.exchange(0x1234);
