@@ -163,13 +163,13 @@ TEST_F(ScriptValuesTest, TablesFilledOnAWorkerThreadAreCompleteOnceTheFlagIsSeen
         ui::ScriptValues::shared().loadFile("Script/ZKScriptValueStr.xml");
         loaded.store(true, std::memory_order_release);
     });
-    // Real time passes on the loader while virtual frames run; give it at most a few seconds.
-    for (int polls = 0; portSeen < 0 && polls < 200; ++polls) {
+    // Frames run while the loader works, however slow the machine; once the flag is up, the
+    // next poll reads the tables.
+    for (int polls = 0; !loaded.load(std::memory_order_acquire) && polls < 3000; ++polls) {
         engine.advance(0.5);
-        if (portSeen < 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    engine.advance(0.5);
     loader.join();
     EXPECT_EQ(addressSeen, "127.0.0.1");
     EXPECT_EQ(portSeen, 8600);
