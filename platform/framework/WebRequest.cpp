@@ -228,6 +228,14 @@ void deliverOnMainThread(const std::weak_ptr<WebClientShared>& weak, int id, Web
     transfer.deliver(result);
 }
 
+// What every kind of reply tells: how the request ended.
+template <class Reply>
+void takeOutcome(Reply& reply, WebResult& result) {
+    reply.failure = result.failure;
+    reply.httpStatus = result.httpStatus;
+    reply.reason = std::move(result.reason);
+}
+
 void runWorker(WebClientShared* shared, std::weak_ptr<WebClientShared> weak,
                TransferRequest request) {
     auto result = std::make_shared<WebResult>();
@@ -286,9 +294,7 @@ int WebRequestClient::getJson(const std::string& url, WebJsonCallback callback,
                               const WebRequestOwner* owner) {
     auto deliver = [callback = std::move(callback)](WebResult& result) {
         WebReply reply;
-        reply.failure = result.failure;
-        reply.httpStatus = result.httpStatus;
-        reply.reason = std::move(result.reason);
+        takeOutcome(reply, result);
         reply.document.Swap(result.document);
         if (!reply.ok()) {
             reply.document.SetObject();
@@ -304,9 +310,7 @@ int WebRequestClient::getBytes(const std::string& url, WebBytesCallback callback
                                const WebRequestOwner* owner) {
     auto deliver = [callback = std::move(callback)](WebResult& result) {
         WebBytesReply reply;
-        reply.failure = result.failure;
-        reply.httpStatus = result.httpStatus;
-        reply.reason = std::move(result.reason);
+        takeOutcome(reply, result);
         if (reply.ok()) {
             reply.body = std::move(result.body);
         }
