@@ -39,13 +39,28 @@ void Layer::setTouchEnabled(bool enabled) {
     touchListener_ = TouchListener::create();
     touchListener_->retain();
     touchListener_->setSwallowTouches(swallowsTouches_);
+    // Each handler holds the layer while it runs: a layer that closes itself on a touch may
+    // be dropping the last reference its parent held.
     touchListener_->onTouchBegan = [this](Touch* touch, TouchEvent* event) {
-        return onTouchBegan(touch, event);
+        retain();
+        const bool claimed = onTouchBegan(touch, event);
+        release();
+        return claimed;
     };
-    touchListener_->onTouchMoved = [this](Touch* touch, TouchEvent* event) { onTouchMoved(touch, event); };
-    touchListener_->onTouchEnded = [this](Touch* touch, TouchEvent* event) { onTouchEnded(touch, event); };
+    touchListener_->onTouchMoved = [this](Touch* touch, TouchEvent* event) {
+        retain();
+        onTouchMoved(touch, event);
+        release();
+    };
+    touchListener_->onTouchEnded = [this](Touch* touch, TouchEvent* event) {
+        retain();
+        onTouchEnded(touch, event);
+        release();
+    };
     touchListener_->onTouchCancelled = [this](Touch* touch, TouchEvent* event) {
+        retain();
         onTouchCancelled(touch, event);
+        release();
     };
     dispatcher->addListener(touchListener_, this);
 }

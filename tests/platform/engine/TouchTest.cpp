@@ -185,4 +185,41 @@ TEST_F(TouchTest, ATouchEnabledLayerReceivesItsOwnTouchesAndSwallowsThem) {
     EXPECT_EQ(pad->began.size(), 2u);
 }
 
+// A panel that closes itself when tapped, as a pop-up does: the scene held its last reference,
+// and the handler goes on after the removal.
+class ClosingPanel : public Layer {
+public:
+    static ClosingPanel* create(bool* destroyed, bool* goneInside) {
+        return createObject<ClosingPanel>(destroyed, goneInside);
+    }
+    using Layer::init;
+    bool init(bool* destroyed, bool* goneInside) {
+        destroyed_ = destroyed;
+        goneInside_ = goneInside;
+        return Layer::init();
+    }
+    ~ClosingPanel() override { *destroyed_ = true; }
+    bool onTouchBegan(Touch*, TouchEvent*) override { return true; }
+    void onTouchEnded(Touch*, TouchEvent*) override {
+        removeFromParent();
+        *goneInside_ = *destroyed_;
+    }
+
+private:
+    bool* destroyed_ = nullptr;
+    bool* goneInside_ = nullptr;
+};
+
+TEST_F(TouchTest, ALayerThatRemovesItselfInItsTouchHandlerLivesUntilTheHandlerReturns) {
+    bool destroyed = false;
+    bool goneInside = true;
+    ClosingPanel* panel = ClosingPanel::create(&destroyed, &goneInside);
+    engine_.scene()->addChild(panel);
+    panel->setTouchEnabled(true);
+    engine_.frame();  // the release pool lets go: the scene holds the only reference
+    engine_.tap({640, 360});
+    EXPECT_FALSE(goneInside) << "freed while its own handler still ran";
+    EXPECT_TRUE(destroyed) << "freed once its handler returned";
+}
+
 }  // namespace
