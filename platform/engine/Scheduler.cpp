@@ -4,6 +4,7 @@
 
 #include "platform/engine/Clock.h"
 #include "platform/engine/Node.h"
+#include "platform/engine/RefPtr.h"
 
 namespace engine {
 
@@ -188,6 +189,8 @@ void Scheduler::runUpdates(double dt, uint64_t frame) {
         if (entry->madeInFrame == frame || !entry->active()) {
             continue;
         }
+        // Held while it runs: an update may take its own node off the screen.
+        RefPtr<Node> keep(entry->node);
         Callback callback = entry->callback;
         callback(static_cast<float>(dt));
     }
@@ -199,6 +202,7 @@ void Scheduler::runTimers(double dt, uint64_t frame) {
         if (entry->madeInFrame == frame || !entry->active()) {
             continue;
         }
+        RefPtr<Node> keep(entry->node);
         fireDue(*entry, dt);
     }
 }

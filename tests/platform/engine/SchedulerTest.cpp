@@ -23,6 +23,30 @@ public:
     double seconds = 0.0;
 };
 
+// A countdown that takes itself off the screen from its own update, and its update goes on
+// after the removal.
+class SelfRemoving : public Node {
+public:
+    static SelfRemoving* create(bool* destroyed, bool* goneInside) {
+        return engine::createObject<SelfRemoving>(destroyed, goneInside);
+    }
+    using Node::init;
+    bool init(bool* destroyed, bool* goneInside) {
+        destroyed_ = destroyed;
+        goneInside_ = goneInside;
+        return Node::init();
+    }
+    ~SelfRemoving() override { *destroyed_ = true; }
+    void update(float) override {
+        removeFromParent();
+        *goneInside_ = *destroyed_;
+    }
+
+private:
+    bool* destroyed_ = nullptr;
+    bool* goneInside_ = nullptr;
+};
+
 class SchedulerTest : public ::testing::Test {
 protected:
     Node* onStage() {
@@ -136,6 +160,18 @@ TEST_F(SchedulerTest, CleanupDropsTheSchedules) {
     engine_.advance(1.0);
     EXPECT_EQ(fired, 0);
     EXPECT_FALSE(node->isScheduled("tick"));
+}
+
+TEST_F(SchedulerTest, ANodeThatRemovesItselfFromItsUpdateLivesUntilTheUpdateReturns) {
+    bool destroyed = false;
+    bool goneInside = true;
+    SelfRemoving* node = SelfRemoving::create(&destroyed, &goneInside);
+    engine_.scene()->addChild(node);
+    engine_.frame();  // the release pool lets go: the scene holds the only reference
+    node->scheduleUpdate();
+    engine_.frame();
+    EXPECT_FALSE(goneInside) << "freed while its own update still ran";
+    EXPECT_TRUE(destroyed) << "freed once its update returned";
 }
 
 TEST_F(SchedulerTest, UpdatesRunByPriorityThenTimersInTheOrderMade) {
