@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -57,10 +58,10 @@ private:
 class TableBaseServicesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("zk-table-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
+        // A fresh folder of its own: test programs of both presets may run side by side.
+        std::string pattern = (std::filesystem::temp_directory_path() / "zk-table-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
         engine::ResourceFiles::getInstance()->setWritablePath(folder.string());
         engine::AudioPlayer::getInstance()->reset();
         ASSERT_TRUE(server.start());
