@@ -63,7 +63,7 @@ void GameBase::clearInfo() {
 
 // Kernel events the table may replace ---------------------------------------------------------
 
-void GameBase::SetupGameClient() {}
+bool GameBase::SetupGameClient() { return true; }
 void GameBase::ResetGameClient() {}
 void GameBase::OnGFTableMessage(const char*) {}
 void GameBase::OnGFMatchInfo() {}

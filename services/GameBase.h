@@ -32,7 +32,7 @@ public:
     // stopped and the room connection closed on purpose.
     virtual void ExitGame();
     void clearInfo() override;
-    void SetupGameClient() override;
+    bool SetupGameClient() override;
     void ResetGameClient() override;
     void CloseGameClient() override;
     void OnGFTableMessage(const char* text) override;

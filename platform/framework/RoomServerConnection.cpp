@@ -164,6 +164,10 @@ bool RoomServerConnection::StandUp() {
 }
 
 bool RoomServerConnection::SendGameReady() {
+    if (m_pKernelSink != nullptr && !m_pKernelSink->SetupGameClient()) {
+        ZK_LOGW("RoomServerConnection: the table is not ready, no game option sent");
+        return false;
+    }
     ByteWriter body;
     body.u8(0).u32(room::kFrameVersion).u32(GameDescription::getInstance()->GetGameVersion());
     return SendSocketData(room::kMainFrame, room::kSubGameOption, body.data().data(),

@@ -88,7 +88,10 @@ class IClientKernelSink {
 public:
     virtual ~IClientKernelSink() = default;
     virtual void clearInfo() {}
-    virtual void SetupGameClient() {}
+    // The game is ready to start: the room connection calls this just before it sends the game
+    // option, so the table can drop what it kept from before a reconnect. False keeps the game
+    // option unsent.
+    virtual bool SetupGameClient() { return true; }
     virtual void ResetGameClient() {}
     // The game close step of the room connection (the table leaves).
     virtual void CloseGameClient() {}

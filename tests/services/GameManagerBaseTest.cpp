@@ -106,7 +106,9 @@ TEST_F(GameManagerBaseTest, QuickSitDownSeatsTheUserAndAttachesTheTableWithTheGa
     ASSERT_TRUE(runUntil([&] { return tableAttached(); }));
     loop->step();
     EXPECT_EQ(manager->createdKinds, std::vector<uint16_t>{kGameKind});
-    EXPECT_EQ(table.journal, (std::vector<std::string>{"clearInfo", "reset reconnecting=0"}));
+    // The table is set up for the game just before the game option goes out.
+    EXPECT_EQ(table.journal,
+              (std::vector<std::string>{"clearInfo", "reset reconnecting=0", "setup"}));
     // The game option: look-on not allowed, the frame version, the game version.
     const auto options = server.receivedOf(room::kMainFrame, room::kSubGameOption);
     ASSERT_EQ(options.size(), 1u);
@@ -212,8 +214,9 @@ TEST_F(GameManagerBaseTest, ADroppedConnectionIsReopenedAndTheTableKeepsItsSeats
     ASSERT_TRUE(runUntil([&] { return server.sessionCount() == 2; }, 30));
     EXPECT_TRUE(loadingShown());
     ASSERT_TRUE(runUntil([&] { return table.m_bReconnecting == 0; }));
-    // The table was not cleared: it restores itself from the scene message.
-    EXPECT_EQ(table.journal, std::vector<std::string>{"reset reconnecting=0"});
+    // The table was not cleared: it drops what it kept and restores itself from the scene
+    // message.
+    EXPECT_EQ(table.journal, (std::vector<std::string>{"reset reconnecting=0", "setup"}));
     EXPECT_EQ(manager->createdKinds.size(), 1u);
     EXPECT_EQ(sent(server, room::kMainFrame, room::kSubGameOption), 2u);
 }

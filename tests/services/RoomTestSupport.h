@@ -11,12 +11,14 @@
 #include "platform/engine/Director.h"
 #include "platform/engine/ResourceFiles.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/SettingsStore.h"
 #include "platform/framework/ByteStream.h"
 #include "platform/framework/GameDescription.h"
 #include "platform/framework/GlobalUserInfo.h"
 #include "platform/framework/LoadingOverlay.h"
 #include "platform/framework/NetProtocol.h"
 #include "platform/framework/ServerList.h"
+#include "platform/framework/WebServices.h"
 #include "platform/ui/ScriptValues.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/XmlLayout.h"
@@ -69,6 +71,10 @@ public:
     void clearInfo() override { journal.push_back("clearInfo"); }
     void ResetGameClient() override {
         journal.push_back(std::string("reset reconnecting=") + (m_bReconnecting ? "1" : "0"));
+    }
+    bool SetupGameClient() override {
+        journal.push_back("setup");
+        return true;
     }
     void CloseGameClient() override {
         journal.push_back("close");
@@ -142,6 +148,10 @@ protected:
         ASSERT_TRUE(ui::WidgetSkins::shared().loadFile("Script/ZKWidgetSkin.xml"));
         ASSERT_TRUE(ui::ScriptValues::shared().loadFile("Script/ZKScriptValueStr.xml"));
         harness->scene()->addChild(NoticeMsg::getInstance(), 1000);
+        // The account information the table asks for starts a location lookup; it goes to a
+        // closed loopback port, never out of the machine.
+        engine::SettingsStore::getInstance()->setString(framework::kIpLocationAddressKey,
+                                                        "http://127.0.0.1:9");
         UserInfo::getInstance()->m_iLobbyState = 0;
 
         tagGlobalUserData* own = GlobalUserInfo::getInstance()->GetGlobalUserData();

@@ -106,6 +106,10 @@ class Table : public IClientKernelSink {
 public:
     explicit Table(Journal& journal) : journal_(journal) {}
     void clearInfo() override { journal_.add("table clearInfo"); }
+    bool SetupGameClient() override {
+        journal_.add("table setup");
+        return setupAnswer;
+    }
     void CloseGameClient() override {
         journal_.add("table close");
         if (onClose) {
@@ -150,6 +154,7 @@ public:
 
     std::vector<uint8_t> scene;
     std::function<void()> onClose;
+    bool setupAnswer = true;
 
 private:
     Journal& journal_;
@@ -289,6 +294,22 @@ TEST_F(RoomServerConnectionTest, RefusedLogonReportsCodeAndText) {
     EXPECT_FALSE(connection.IsService());
 }
 
+TEST_F(RoomServerConnectionTest, ATableThatIsNotReadyKeepsTheGameOptionUnsent) {
+    logOn();
+    table.setupAnswer = false;
+    server.seatOnQuickSitDown(kOwnId, 4, 0);
+    ASSERT_TRUE(connection.QuickSitDown());
+    ASSERT_TRUE(loop.runUntil([&] { return journal.has("table setup"); }));
+    loop.step();
+    EXPECT_TRUE(server.receivedOf(room::kMainFrame, room::kSubGameOption).empty());
+    EXPECT_FALSE(connection.SendGameReady());
+
+    table.setupAnswer = true;
+    EXPECT_TRUE(connection.SendGameReady());
+    ASSERT_TRUE(loop.runUntil(
+        [&] { return !server.receivedOf(room::kMainFrame, room::kSubGameOption).empty(); }));
+}
+
 TEST_F(RoomServerConnectionTest,
        QuickSitDownSeatsTheOwnUserStartsTheGameAndTheTableGetsSceneAndGameMessages) {
     logOn();
@@ -297,7 +318,8 @@ TEST_F(RoomServerConnectionTest,
     ASSERT_TRUE(connection.QuickSitDown());
     ASSERT_TRUE(loop.runUntil([&] { return journal.has("table scene 101"); }));
     EXPECT_EQ(journal.lines,
-              (std::vector<std::string>{"update 1001", "start game", "table scene 101"}));
+              (std::vector<std::string>{"update 1001", "start game", "table setup",
+                                        "table scene 101"}));
     EXPECT_EQ(table.scene, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
     const auto options = server.receivedOf(room::kMainFrame, room::kSubGameOption);
     ASSERT_EQ(options.size(), 1u);

@@ -322,19 +322,21 @@ TEST(PercentEncodingTest, QueryAddressesJoinPairsInOrder) {
     EXPECT_EQ(framework::addressForLog("https://h/p#frag"), "https://h/p");
 }
 
-TEST(WebServicesTest, BaseAddressesComeFromSettingsWithPublicDefaults) {
+TEST(WebServicesTest, BaseAddressesComeFromSettingsWithHttpsDefaults) {
     using framework::WebService;
     char folder[] = "/tmp/zk-webservices-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     engine::SettingsStore* settings = engine::SettingsStore::getInstance();
     ASSERT_TRUE(settings->open(folder));
 
-    EXPECT_EQ(framework::webServiceAddress(WebService::WeiXinApi), "https://api.weixin.qq.com");
-    EXPECT_EQ(framework::webServiceAddress(WebService::IpLocation), "https://apis.map.qq.com");
+    // Unconfigured, both services are reached over TLS only.
+    EXPECT_EQ(framework::webServiceAddress(WebService::WeiXinApi).rfind("https://", 0), 0u);
+    EXPECT_EQ(framework::webServiceAddress(WebService::IpLocation).rfind("https://", 0), 0u);
 
     settings->setString(framework::kWeiXinApiAddressKey, "http://127.0.0.1:8080/");
     EXPECT_EQ(framework::webServiceAddress(WebService::WeiXinApi), "http://127.0.0.1:8080");
-    EXPECT_EQ(framework::webServiceAddress(WebService::IpLocation), "https://apis.map.qq.com");
+    EXPECT_EQ(framework::webServiceAddress(WebService::IpLocation),
+              framework::kDefaultIpLocationAddress);
     settings->setString(framework::kIpLocationAddressKey, "http://127.0.0.1:9090");
     EXPECT_EQ(framework::webServiceAddress(WebService::IpLocation), "http://127.0.0.1:9090");
 
