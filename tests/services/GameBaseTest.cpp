@@ -102,7 +102,7 @@ protected:
         ASSERT_TRUE(plaza.start());
         loop->add(plaza);
         // The plaza answers each individual query with the user's IP and head-image address.
-        plaza.on(3, 302, [](zktest::PeerSession& session, const zktest::ReceivedFrame& frame) {
+        plaza.on(3, 302, [](peers::PeerSession& session, const peers::ReceivedFrame& frame) {
             framework::ByteReader reader(frame.body.data(), frame.body.size());
             const uint32_t userId = reader.u32();
             session.send(
@@ -149,7 +149,7 @@ protected:
         return ids;
     }
 
-    zktest::LoopbackServer plaza;
+    peers::LoopbackServer plaza;
     engine::RefPtr<SeatedTable> gameTable;
 };
 
@@ -448,7 +448,7 @@ TEST_F(GameBaseTest, LeavingByStandingUpTakesTheTableBackToTheLobbyForGood) {
     sitDownWithOthers();
     // The server frees the user once asked to stand up.
     server.on(room::kMainUser, room::kSubStandUp,
-              [](zktest::PeerSession& session, const zktest::ReceivedFrame&) {
+              [](peers::PeerSession& session, const peers::ReceivedFrame&) {
                   session.send(room::kMainUser, room::kSubUserStatus,
                                FakeRoomServer::userStatus(kOwnId, 0xFFFF, 0xFFFF, US_FREE));
               });

@@ -152,7 +152,7 @@ TEST_F(GameManagerBaseTest, ASeatThatCannotBeAskedForShowsRoomFullAndStaysClosed
 
 TEST_F(GameManagerBaseTest, AKindWithoutATableClosesTheConnectionForGood) {
     GameServerItem* strange = ServerList::getInstance()->insertOrUpdate(
-        zktest::FakePlazaServer::server(9, 408, other.port(), 0));
+        peers::FakePlazaServer::server(9, 408, other.port(), 0));
     other.acceptLogon({ownUser(US_PLAYING)});
     ASSERT_TRUE(manager->connectGameServer(strange));
     ASSERT_TRUE(runUntil([&] { return !manager->createdKinds.empty(); }));
@@ -330,7 +330,7 @@ protected:
         ASSERT_TRUE(filler.connect("127.0.0.1", full.port()));
         ASSERT_TRUE(runUntil([&] { return filler.isConnected(); }, 30));
         silent = ServerList::getInstance()->insertOrUpdate(
-            zktest::FakePlazaServer::server(5, kGameKind, full.port(), 8));
+            peers::FakePlazaServer::server(5, kGameKind, full.port(), 8));
     }
     void TearDown() override {
         filler.close();
@@ -344,7 +344,7 @@ protected:
         void onNetShut() override {}
         void onNetError(int) override {}
     } quiet;
-    zktest::LoopbackServer full;
+    peers::LoopbackServer full;
     framework::NetworkDelegate filler{&quiet};
     GameServerItem* silent = nullptr;
 };
@@ -496,7 +496,7 @@ TEST_F(GameManagerBaseTest, ServerCloseAndBrokenMessagesLeaveTheTableForTheLobby
 
 TEST_F(GameManagerBaseTest, AFailedConnectForgetsTheServerAndReportsIt) {
     GameServerItem* zero = ServerList::getInstance()->insertOrUpdate(
-        zktest::FakePlazaServer::server(0, kGameKind, server.port(), 8));
+        peers::FakePlazaServer::server(0, kGameKind, server.port(), 8));
     testing_support::LogCapture log;
     EXPECT_FALSE(manager->connectGameServer(zero));
     EXPECT_TRUE(log.contains("Server GameManagerBase Faile"));
@@ -523,7 +523,7 @@ TEST_F(GameManagerBaseTest, ARequestFailureRemovesTheOverlayAndShowsItsOwnText) 
     logOnAt(privateServer);
     LoadingOverlay::getInstance()->show();
     server.sendToClient(room::kMainUser, room::kSubRequestFailure,
-                        zktest::FakePlazaServer::codeAndText(3, "桌子已满"));
+                        peers::FakePlazaServer::codeAndText(3, "桌子已满"));
     ASSERT_TRUE(runUntil([&] { return !loadingShown(); }, 30));
     EXPECT_EQ(topMessage(), "Game onGRRequestFailure");
 }

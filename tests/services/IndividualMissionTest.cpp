@@ -475,7 +475,7 @@ TEST_F(IndividualMissionTest, RequestsMadeWhileConnectingAllLeaveInOrder) {
 
 TEST_F(IndividualMissionTest, LostConnectionWithRequestsWaitingReportsOneFailure) {
     plaza.on(3, 303,
-             [](zktest::PeerSession& session, const zktest::ReceivedFrame&) { session.drop(); });
+             [](peers::PeerSession& session, const peers::ReceivedFrame&) { session.drop(); });
     mission.modifyGender(1);
     mission.queryAllRecord();
     ASSERT_TRUE(runUntilEvents(1));

@@ -15,7 +15,7 @@
 namespace {
 
 using svctest::ModifyItem;
-using zktest::FakeWebServer;
+using peers::FakeWebServer;
 namespace plaza = framework::plaza;
 
 // A lobby scene's stand-in: counts the user-info reports it is given.

@@ -18,9 +18,9 @@
 #include "services/UserInfo.h"
 #include "services/WeiXinSettings.h"
 #include "support/EngineHarness.h"
-#include "support/FakePlazaServer.h"
-#include "support/FakeRoomServer.h"
-#include "support/FakeWebServer.h"
+#include "peers/FakePlazaServer.h"
+#include "peers/FakeRoomServer.h"
+#include "peers/FakeWebServer.h"
 #include "support/NetLoop.h"
 
 // The services as the app runs them, on loopback peers: the WeiXin web API and the location
@@ -45,8 +45,8 @@ inline constexpr const char* kLocationAnswer =
     R"({"status":0,"message":"query ok","result":{"ip":"58.20.1.9","location":{"lat":28.2,"lng":112.9},)"
     R"("ad_info":{"nation":"中国","province":"湖南省","city":"长沙市","adcode":430100}}})";
 
-inline zktest::FakeWebServer::Reply jsonReply(const std::string& body, int status = 200) {
-    zktest::FakeWebServer::Reply reply;
+inline peers::FakeWebServer::Reply jsonReply(const std::string& body, int status = 200) {
+    peers::FakeWebServer::Reply reply;
     reply.status = status;
     reply.body = body;
     return reply;
@@ -110,12 +110,12 @@ protected:
     }
 
     // The frames the plaza received on main 3 with the sub, in order.
-    std::vector<zktest::ReceivedFrame> plazaGot(uint16_t main, uint16_t sub) const {
+    std::vector<peers::ReceivedFrame> plazaGot(uint16_t main, uint16_t sub) const {
         return plaza.receivedOf(main, sub);
     }
 
-    static zktest::FakeAccount account() {
-        zktest::FakeAccount account;
+    static peers::FakeAccount account() {
+        peers::FakeAccount account;
         account.userId = 10001;
         account.gameId = 200001;
         account.gender = 1;
@@ -125,14 +125,14 @@ protected:
         return account;
     }
     std::vector<tagGameServer> servers() const {
-        return {zktest::FakePlazaServer::server(kRoomServerId, 407, room.port(), 8)};
+        return {peers::FakePlazaServer::server(kRoomServerId, 407, room.port(), 8)};
     }
 
     testing_support::EngineHarness engine;
     TempSettings settings;
-    zktest::FakeWebServer web;
-    zktest::FakePlazaServer plaza;
-    zktest::FakeRoomServer room;
+    peers::FakeWebServer web;
+    peers::FakePlazaServer plaza;
+    peers::FakeRoomServer room;
     zktest::NetLoop loop{engine};
     std::unique_ptr<TrustingWebClient> webClient;
     bridge::DesktopJavaBridge javaPart;

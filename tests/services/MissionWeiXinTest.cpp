@@ -13,12 +13,12 @@
 #include "services/ServicesTestSupport.h"
 #include "services/WeiXinSettings.h"
 #include "support/EngineHarness.h"
-#include "support/FakeWebServer.h"
+#include "peers/FakeWebServer.h"
 
 namespace {
 
 using svctest::JournalSink;
-using zktest::FakeWebServer;
+using peers::FakeWebServer;
 using Reply = FakeWebServer::Reply;
 
 constexpr const char* kAppId = "wx0123456789abcdef";

@@ -12,17 +12,17 @@
 #include "services/CGPLoginMission.h"
 #include "services/PlazaLogonRecords.h"
 #include "support/EngineHarness.h"
-#include "support/FakePlazaServer.h"
+#include "peers/FakePlazaServer.h"
 #include "support/NetLoop.h"
 #include "tests/services/PlazaScript.h"
 
 namespace {
 
-using zktest::FakeAccount;
-using zktest::FakePlazaServer;
+using peers::FakeAccount;
+using peers::FakePlazaServer;
 using zktest::NetLoop;
-using zktest::PeerSession;
-using zktest::ReceivedFrame;
+using peers::PeerSession;
+using peers::ReceivedFrame;
 
 constexpr const char* kPassword = "PlazaSecretAbc";  // stands in for the configured text
 

@@ -9,7 +9,7 @@
 #include "platform/framework/ByteStream.h"
 #include "platform/framework/GlobalUserInfo.h"
 #include "support/EngineHarness.h"
-#include "support/LoopbackServer.h"
+#include "peers/LoopbackServer.h"
 #include "support/NetLoop.h"
 
 // A plaza on loopback, scripted per request, driven by the virtual clock; the own user in the
@@ -39,7 +39,7 @@ protected:
     // Answers every request of main 3 with this sub by the frames, in order.
     void answer(uint16_t requestSub, std::vector<Frame> frames) {
         plaza.on(3, requestSub,
-                 [frames](zktest::PeerSession& session, const zktest::ReceivedFrame&) {
+                 [frames](peers::PeerSession& session, const peers::ReceivedFrame&) {
                      for (const Frame& f : frames) {
                          session.send(f.main, f.sub, f.body);
                      }
@@ -47,20 +47,20 @@ protected:
     }
     // Requests of main 3 with this sub go unanswered.
     void ignore(uint16_t requestSub) {
-        plaza.on(3, requestSub, [](zktest::PeerSession&, const zktest::ReceivedFrame&) {});
+        plaza.on(3, requestSub, [](peers::PeerSession&, const peers::ReceivedFrame&) {});
     }
     // The bodies the plaza received on main 3 with this sub.
     std::vector<std::vector<uint8_t>> bodiesOf(uint16_t sub) const {
         std::vector<std::vector<uint8_t>> out;
-        for (const zktest::ReceivedFrame& frame : plaza.receivedOf(3, sub)) {
+        for (const peers::ReceivedFrame& frame : plaza.receivedOf(3, sub)) {
             out.push_back(frame.body);
         }
         return out;
     }
     // Every request frame (keep-alive left out), in arrival order.
-    std::vector<zktest::ReceivedFrame> requests() const {
-        std::vector<zktest::ReceivedFrame> out;
-        for (const zktest::ReceivedFrame& frame : plaza.received()) {
+    std::vector<peers::ReceivedFrame> requests() const {
+        std::vector<peers::ReceivedFrame> out;
+        for (const peers::ReceivedFrame& frame : plaza.received()) {
             if (frame.main != 0) {
                 out.push_back(frame);
             }
@@ -70,7 +70,7 @@ protected:
 
     testing_support::EngineHarness engine;
     testing_support::LogCapture log;
-    zktest::LoopbackServer plaza;
+    peers::LoopbackServer plaza;
     bool plazaStarted = plaza.start();
     zktest::NetLoop loop{engine};
 };

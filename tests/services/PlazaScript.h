@@ -8,7 +8,7 @@
 #include "platform/framework/NetProtocol.h"
 #include "platform/framework/TextUtility.h"
 #include "platform/ui/ScriptValues.h"
-#include "support/FakePlazaServer.h"
+#include "peers/FakePlazaServer.h"
 
 // Answers of the plaza's user service (main 3) for the services' tests, and the script tables
 // that point the services at the loopback plaza.
@@ -102,13 +102,13 @@ inline std::vector<uint8_t> accountInfoBody(const AccountInfo& info) {
 }
 
 // Every modify is accepted; every account-information request gets `info`.
-inline void answerUserService(zktest::FakePlazaServer& plaza, const AccountInfo& info) {
+inline void answerUserService(peers::FakePlazaServer& plaza, const AccountInfo& info) {
     plaza.on(kMainUserService, kSubModify,
-             [](zktest::PeerSession& session, const zktest::ReceivedFrame&) {
+             [](peers::PeerSession& session, const peers::ReceivedFrame&) {
                  session.send(kMainUserService, kSubOperateSuccess, operateResult(0, "修改成功"));
              });
     plaza.on(kMainUserService, kSubAccountInfo,
-             [info](zktest::PeerSession& session, const zktest::ReceivedFrame&) {
+             [info](peers::PeerSession& session, const peers::ReceivedFrame&) {
                  session.send(kMainUserService, kSubAccountInfo, accountInfoBody(info));
              });
 }

@@ -26,7 +26,7 @@ std::vector<uint8_t> passwordField() {
 
 class SideMissionsTest : public svctest::PlazaMissionTest {
 protected:
-    std::vector<zktest::ReceivedFrame> requestsAfter(int frames) {
+    std::vector<peers::ReceivedFrame> requestsAfter(int frames) {
         loop.run(frames);
         return requests();
     }

@@ -16,7 +16,7 @@
 #include "platform/ui/XmlLayout.h"
 #include "services/PopScence.h"
 #include "support/EngineHarness.h"
-#include "support/FakeWebServer.h"
+#include "peers/FakeWebServer.h"
 #include "tests/platform/framework/ImageCoding.h"
 
 namespace {
@@ -187,9 +187,9 @@ TEST(PopPlayerId, TheIdTextIsReadAsADecimalNumber) {
 }
 
 TEST_F(PopScenceTest, TheHeadImageIsCachedUnderThePlayersId) {
-    zktest::FakeWebServer web;
+    peers::FakeWebServer web;
     ASSERT_TRUE(web.start());
-    zktest::FakeWebServer::Reply picture;
+    peers::FakeWebServer::Reply picture;
     picture.body = zktest::encodePng(132, 132, 0xFF0000FF);
     picture.contentType = "image/png";
     web.setReply("/head/a/132", picture);

@@ -27,8 +27,8 @@
 #include "services/PopScence.h"
 #include "services/UserInfo.h"
 #include "support/EngineHarness.h"
-#include "support/FakePlazaServer.h"
-#include "support/FakeRoomServer.h"
+#include "peers/FakePlazaServer.h"
+#include "peers/FakeRoomServer.h"
 #include "support/NetLoop.h"
 
 // The room connection manager on the virtual clock against the fake room server, with doubles
@@ -36,8 +36,8 @@
 namespace roomtest {
 
 namespace room = framework::room;
-using zktest::FakeRoomServer;
-using zktest::FakeRoomUser;
+using peers::FakeRoomServer;
+using peers::FakeRoomUser;
 
 inline constexpr uint32_t kOwnId = 1001;
 inline constexpr uint16_t kGameKind = 407;
@@ -163,9 +163,9 @@ protected:
         loop->add(server);
         loop->add(other);
         privateServer = ServerList::getInstance()->insertOrUpdate(
-            zktest::FakePlazaServer::server(kPrivateServerId, kGameKind, server.port(), 8));
+            peers::FakePlazaServer::server(kPrivateServerId, kGameKind, server.port(), 8));
         otherServer = ServerList::getInstance()->insertOrUpdate(
-            zktest::FakePlazaServer::server(kOtherServerId, kGameKind, other.port(), 0));
+            peers::FakePlazaServer::server(kOtherServerId, kGameKind, other.port(), 0));
         // Private-room servers sort first, so a connect by kind takes the fake server.
         privateServer->m_GameServer.wSortID = 1;
         otherServer->m_GameServer.wSortID = 2;

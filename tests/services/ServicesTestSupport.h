@@ -15,7 +15,7 @@
 #include "platform/framework/WebRequest.h"
 #include "services/IWeiXinMissionSink.h"
 #include "services/ServiceWebClient.h"
-#include "support/FakeWebServer.h"
+#include "peers/FakeWebServer.h"
 
 // Pieces the services' tests share: a settings store on a folder of the test's own, the web
 // client pointed at the fake web server's certificate, and a pump that runs frames until a
@@ -54,7 +54,7 @@ private:
 // lives. Its answers go to the director's hand-over queue, like the program's.
 class TrustingWebClient {
 public:
-    explicit TrustingWebClient(const zktest::FakeWebServer& server) {
+    explicit TrustingWebClient(const peers::FakeWebServer& server) {
         framework::WebRequestClient::Options options;
         options.caBundlePath = server.certificatePath();
         options.timeoutMs = 5000;

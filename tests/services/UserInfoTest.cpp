@@ -18,7 +18,7 @@
 namespace {
 
 using svctest::ModifyItem;
-using zktest::FakeWebServer;
+using peers::FakeWebServer;
 
 class Probe : public engine::Node {
 public:
@@ -244,7 +244,7 @@ TEST_F(UserInfoTest, ProfilePushTable) {
 // between reconnecting to the running game and going back to the lobby.
 TEST_F(UserInfoTest, RejoinTable) {
     ServerList::getInstance()->insertOrUpdate(
-        zktest::FakePlazaServer::server(svctest::kRoomServerId, 407, room.port(), 8));
+        peers::FakePlazaServer::server(svctest::kRoomServerId, 407, room.port(), 8));
     room.acceptLogon({});
     logOnAs(10001, "openid-9f8e", 1);
     struct Case {
@@ -289,7 +289,7 @@ TEST_F(UserInfoTest, RejoinTable) {
 TEST_F(UserInfoTest, RejoinQueryFailuresGoToTheSceneManager) {
     logOnAs(10001, "openid-9f8e", 1);
     plaza.on(3, 305,
-             [](zktest::PeerSession& session, const zktest::ReceivedFrame&) { session.drop(); });
+             [](peers::PeerSession& session, const peers::ReceivedFrame&) { session.drop(); });
     user->checkInGameServer();
     ASSERT_TRUE(runUntil([&] { return !journal.empty(); }));
     EXPECT_EQ(journal, (std::vector<std::string>{"SocketError 0"}))
@@ -331,7 +331,7 @@ TEST_F(UserInfoTest, LocationAnswerTable) {
     logOnAs(10001, "openid-9f8e", 1);
     framework::setFixedText(global().szLogonIp, "58.20.1.9 湖南电信");
     // Account requests only clear the sent flag here; their answers would look up again.
-    plaza.on(3, svctest::kSubAccountInfo, [](zktest::PeerSession&, const zktest::ReceivedFrame&) {});
+    plaza.on(3, svctest::kSubAccountInfo, [](peers::PeerSession&, const peers::ReceivedFrame&) {});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         user->reqAccountInfo(0);  // clears the sent flag
@@ -363,7 +363,7 @@ TEST_F(UserInfoTest, LocationIsAskedUntilPushedAndAgainAfterEachAccountRequest) 
     EXPECT_TRUE(web.requestsTo(player_location::kPath).empty()) << "no IP text yet";
 
     framework::setFixedText(global().szLogonIp, "58.20.1.9");
-    zktest::FakeWebServer::Reply slow = svctest::jsonReply(svctest::kLocationAnswer);
+    peers::FakeWebServer::Reply slow = svctest::jsonReply(svctest::kLocationAnswer);
     slow.delaySeconds = 0.1;
     web.setReply(player_location::kPath, slow);
     GlobalUserInfo::getInstance()->upPlayerInfo();

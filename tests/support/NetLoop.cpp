@@ -21,11 +21,11 @@ void resetNetworkServices() {
 }
 
 void NetLoop::step(double dt) {
-    for (LoopbackServer* peer : peers_) {
+    for (peers::LoopbackServer* peer : peers_) {
         peer->poll();
     }
     engine_.frameOf(dt);
-    for (LoopbackServer* peer : peers_) {
+    for (peers::LoopbackServer* peer : peers_) {
         peer->poll();
     }
 }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "support/EngineHarness.h"
-#include "support/LoopbackServer.h"
+#include "peers/LoopbackServer.h"
 
 // Drives the engine's frames (whose hooks poll the client's connections) and the loopback
 // peers on the test's thread. Waiting is always by frames, bounded, never by the wall clock.
@@ -20,7 +20,7 @@ public:
 
     explicit NetLoop(testing_support::EngineHarness& engine) : engine_(engine) {}
 
-    void add(LoopbackServer& peer) { peers_.push_back(&peer); }
+    void add(peers::LoopbackServer& peer) { peers_.push_back(&peer); }
     // One frame: the peers answer what arrived, the engine runs a frame (the client polls its
     // connections there), then the peers take what the client sent.
     void step(double dt = kFrame);
@@ -31,7 +31,7 @@ public:
 
 private:
     testing_support::EngineHarness& engine_;
-    std::vector<LoopbackServer*> peers_;
+    std::vector<peers::LoopbackServer*> peers_;
 };
 
 }  // namespace zktest

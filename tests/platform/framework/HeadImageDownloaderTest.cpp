@@ -10,12 +10,12 @@
 #include "platform/framework/HeadImageDownloader.h"
 #include "platform/framework/ImageCoding.h"
 #include "support/EngineHarness.h"
-#include "support/FakeWebServer.h"
+#include "peers/FakeWebServer.h"
 
 namespace {
 
 using framework::WebImageFrame;
-using zktest::FakeWebServer;
+using peers::FakeWebServer;
 
 FakeWebServer::Reply picture(const std::string& bytes, double delay = 0) {
     FakeWebServer::Reply reply;

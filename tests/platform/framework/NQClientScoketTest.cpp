@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "platform/framework/NQClientScoket.h"
-#include "support/LoopbackServer.h"
+#include "peers/LoopbackServer.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ TEST(NQClientScoket, InitMakesANonBlockingSocketWithoutNagleAndReplacesAnOpenOne
 }
 
 TEST(NQClientScoket, ConnectWithoutInitMakesTheSocketAndCountsAPendingConnectAsStarted) {
-    zktest::LoopbackServer peer;
+    peers::LoopbackServer peer;
     ASSERT_TRUE(peer.start());
     NQClientScoket socket;
     ASSERT_TRUE(socket.setTarget("127.0.0.1", peer.port()));
@@ -66,7 +66,7 @@ TEST(NQClientScoket, ConnectWithoutInitMakesTheSocketAndCountsAPendingConnectAsS
 }
 
 TEST(NQClientScoket, WritesToAClosedPeerFailWithoutRaisingSigpipe) {
-    zktest::LoopbackServer peer;
+    peers::LoopbackServer peer;
     ASSERT_TRUE(peer.start());
     NQClientScoket socket;
     ASSERT_TRUE(socket.setTarget("127.0.0.1", peer.port()));

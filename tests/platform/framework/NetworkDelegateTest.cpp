@@ -11,13 +11,13 @@
 #include "platform/framework/NetProtocol.h"
 #include "platform/framework/NetworkDelegate.h"
 #include "support/EngineHarness.h"
-#include "support/LoopbackServer.h"
+#include "peers/LoopbackServer.h"
 #include "support/NetLoop.h"
 
 namespace {
 
 using framework::NetworkDelegate;
-using zktest::LoopbackServer;
+using peers::LoopbackServer;
 using zktest::NetLoop;
 
 struct Message {

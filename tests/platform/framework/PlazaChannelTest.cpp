@@ -8,15 +8,15 @@
 #include "platform/framework/NetProtocol.h"
 #include "platform/framework/RequestMission.h"
 #include "support/EngineHarness.h"
-#include "support/LoopbackServer.h"
+#include "peers/LoopbackServer.h"
 #include "support/NetLoop.h"
 
 namespace {
 
-using zktest::LoopbackServer;
+using peers::LoopbackServer;
 using zktest::NetLoop;
-using zktest::PeerSession;
-using zktest::ReceivedFrame;
+using peers::PeerSession;
+using peers::ReceivedFrame;
 
 // A mission that sends one request on every link and accepts replies on main 3 only.
 class EchoMission : public framework::RequestMission {

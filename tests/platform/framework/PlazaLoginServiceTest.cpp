@@ -10,13 +10,13 @@
 #include "platform/framework/PlazaLoginService.h"
 #include "platform/framework/ServerList.h"
 #include "support/EngineHarness.h"
-#include "support/FakePlazaServer.h"
+#include "peers/FakePlazaServer.h"
 #include "support/NetLoop.h"
 
 namespace {
 
-using zktest::FakeAccount;
-using zktest::FakePlazaServer;
+using peers::FakeAccount;
+using peers::FakePlazaServer;
 using zktest::NetLoop;
 
 std::vector<std::string>* g_events = nullptr;
@@ -174,7 +174,7 @@ TEST_F(PlazaLoginServiceTest, MalformedRepliesAreRefusedAndNothingIsFilled) {
     for (const Case& c : cases) {
         events.clear();
         plaza.on(framework::plaza::kMainLogon, framework::plaza::kSubLogonAccounts,
-                 [c](zktest::PeerSession& session, const zktest::ReceivedFrame&) {
+                 [c](peers::PeerSession& session, const peers::ReceivedFrame&) {
                      session.send(c.main, c.sub, std::vector<uint8_t>(c.size, 0x31));
                  });
         mission.loginAccount();
@@ -196,7 +196,7 @@ TEST_F(PlazaLoginServiceTest, ConnectionErrorReachesOnGPErrorAndTakesTheLoadingO
 
 TEST_F(PlazaLoginServiceTest, AClosedConnectionTakesTheLoadingOverlayAway) {
     plaza.on(framework::plaza::kMainLogon, framework::plaza::kSubLogonAccounts,
-             [](zktest::PeerSession& session, const zktest::ReceivedFrame&) { session.drop(); });
+             [](peers::PeerSession& session, const peers::ReceivedFrame&) { session.drop(); });
     mission.loginAccount();
     ASSERT_TRUE(loop.runUntil([&] { return plaza.countOf(1, 2) == 1; }));
     LoadingOverlay::getInstance()->show();

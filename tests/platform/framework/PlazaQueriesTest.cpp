@@ -8,15 +8,15 @@
 #include "platform/framework/PublicNoticeService.h"
 #include "platform/framework/TextUtility.h"
 #include "support/EngineHarness.h"
-#include "support/FakePlazaServer.h"
+#include "peers/FakePlazaServer.h"
 #include "support/NetLoop.h"
 
 namespace {
 
-using zktest::FakePlazaServer;
+using peers::FakePlazaServer;
 using zktest::NetLoop;
-using zktest::PeerSession;
-using zktest::ReceivedFrame;
+using peers::PeerSession;
+using peers::ReceivedFrame;
 
 struct NoticeResult {
     std::string key;

@@ -12,16 +12,16 @@
 #include "platform/framework/ServerList.h"
 #include "platform/framework/TextUtility.h"
 #include "support/EngineHarness.h"
-#include "support/FakePlazaServer.h"
-#include "support/FakeRoomServer.h"
+#include "peers/FakePlazaServer.h"
+#include "peers/FakeRoomServer.h"
 #include "support/NetLoop.h"
 
 namespace {
 
 namespace room = framework::room;
 using framework::RoomServerConnection;
-using zktest::FakeRoomServer;
-using zktest::FakeRoomUser;
+using peers::FakeRoomServer;
+using peers::FakeRoomUser;
 using zktest::NetLoop;
 
 constexpr uint32_t kOwnId = 1001;
@@ -204,7 +204,7 @@ protected:
         framework::setFixedText(own->szPassword, "0123456789abcdef0123456789abcdef");
         GameDescription::getInstance()->setGameDescription(407, 3, 0x06060003, "Game");
         entry = ServerList::getInstance()->insertOrUpdate(
-            zktest::FakePlazaServer::server(2, 407, server.port(), 8));
+            peers::FakePlazaServer::server(2, 407, server.port(), 8));
         connection.SetServerItemSink(&manager);
         connection.SetStringMessageSink(&manager);
         connection.SetServerPrivateSink(&privateScene);
@@ -493,10 +493,10 @@ TEST_F(RoomServerConnectionTest, OwnUserStandingUpEndsTheGame) {
 
 TEST_F(RoomServerConnectionTest, ConnectFailuresShowTheirTextThroughTheStringSink) {
     GameServerItem* noId = ServerList::getInstance()->insertOrUpdate(
-        zktest::FakePlazaServer::server(0, 407, server.port()));
+        peers::FakePlazaServer::server(0, 407, server.port()));
     EXPECT_FALSE(connection.ConnectServer(noId, 0, 0));
     GameServerItem* noAddress = ServerList::getInstance()->insertOrUpdate(
-        zktest::FakePlazaServer::server(9, 407, 1, 0, ""));
+        peers::FakePlazaServer::server(9, 407, 1, 0, ""));
     EXPECT_FALSE(connection.ConnectServer(noAddress, 0, 0));
     EXPECT_FALSE(connection.ConnectServer(nullptr, 0, 0));
     EXPECT_EQ(journal.lines, (std::vector<std::string>{"system 房间ID等于0", "system 连接失败"}));
@@ -536,7 +536,7 @@ TEST_F(RoomServerConnectionTest, ServerTextsGoToTheStringSinkByType) {
     server.sendToClient(room::kMainSystem, room::kSubServerClose,
                         framework::ByteWriter().cText(utility::utf8ToGb2312("维护")).take());
     server.sendToClient(room::kMainUser, room::kSubRequestFailure,
-                        zktest::FakePlazaServer::codeAndText(3, "失败"));
+                        peers::FakePlazaServer::codeAndText(3, "失败"));
     loop.step();
     const std::vector<std::string> expected = {"normal 普通",         "system 系统",
                                                "prompt 提示 3",       "script RoomFull",
@@ -576,7 +576,7 @@ TEST(RoomUserItemLifetime, ARetainedItemOutlivesTheConnection) {
     server.acceptLogon({user(kOwnId, 1, 0, US_SIT, "自己")});
     GlobalUserInfo::getInstance()->GetGlobalUserData()->dwUserID = kOwnId;
     GameServerItem* entry = ServerList::getInstance()->insertOrUpdate(
-        zktest::FakePlazaServer::server(2, 407, server.port()));
+        peers::FakePlazaServer::server(2, 407, server.port()));
     auto connection = std::make_unique<RoomServerConnection>();
     ASSERT_TRUE(connection->ConnectServer(entry, 0, 0));
     ASSERT_TRUE(loop.runUntil([&] { return connection->IsService(); }));

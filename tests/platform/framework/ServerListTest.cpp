@@ -2,11 +2,11 @@
 
 #include "platform/framework/ServerList.h"
 #include "support/EngineHarness.h"
-#include "support/FakePlazaServer.h"
+#include "peers/FakePlazaServer.h"
 
 namespace {
 
-using zktest::FakePlazaServer;
+using peers::FakePlazaServer;
 
 tagGameServer entry(uint16_t id, uint16_t kind, uint16_t sort, uint32_t online, uint32_t full) {
     tagGameServer server = FakePlazaServer::server(id, kind, 9000);

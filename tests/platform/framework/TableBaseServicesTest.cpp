@@ -17,15 +17,15 @@
 #include "platform/framework/TableBaseServices.h"
 #include "platform/framework/TableSeats.h"
 #include "support/EngineHarness.h"
-#include "support/FakePlazaServer.h"
-#include "support/FakeRoomServer.h"
+#include "peers/FakePlazaServer.h"
+#include "peers/FakeRoomServer.h"
 #include "support/NetLoop.h"
 
 namespace {
 
 namespace room = framework::room;
 using framework::TableBaseServices;
-using zktest::FakeRoomServer;
+using peers::FakeRoomServer;
 
 constexpr uint32_t kOwnId = 1001;
 
@@ -77,14 +77,14 @@ protected:
 
     // Logs on to a room of the given server type and seats the own user at table 4, chair 2.
     void seatAtTable(uint16_t serverType = 8) {
-        zktest::FakeRoomUser own;
+        peers::FakeRoomUser own;
         own.userId = kOwnId;
         own.table = 4;
         own.chair = 2;
         own.status = US_SIT;
         server.acceptLogon({own});
         entry = ServerList::getInstance()->insertOrUpdate(
-            zktest::FakePlazaServer::server(2, 407, server.port(), serverType));
+            peers::FakePlazaServer::server(2, 407, server.port(), serverType));
         ASSERT_TRUE(connection.ConnectServer(entry, 0, 0));
         ASSERT_TRUE(loop.runUntil([&] { return connection.IsService(); }));
         connection.SetClientKernelSink(&table);

@@ -12,7 +12,7 @@
 #include "platform/framework/WebRequest.h"
 #include "platform/framework/WebServices.h"
 #include "support/EngineHarness.h"
-#include "support/FakeWebServer.h"
+#include "peers/FakeWebServer.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ using framework::WebFailure;
 using framework::WebReply;
 using framework::WebRequestClient;
 using framework::WebRequestOwner;
-using zktest::FakeWebServer;
+using peers::FakeWebServer;
 
 struct Seen {
     int calls = 0;

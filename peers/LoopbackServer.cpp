@@ -1,4 +1,4 @@
-#include "support/LoopbackServer.h"
+#include "peers/LoopbackServer.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include "platform/framework/NetProtocol.h"
 #include "platform/framework/TextUtility.h"
 
-namespace zktest {
+namespace peers {
 
 namespace {
 
@@ -211,4 +211,4 @@ void LoopbackServer::deliver(PeerSession& session, framework::Frame& frame) {
     }
 }
 
-}  // namespace zktest
+}  // namespace peers

@@ -1,10 +1,10 @@
-#include "support/FakeRoomServer.h"
+#include "peers/FakeRoomServer.h"
 
 #include "platform/framework/ByteStream.h"
 #include "platform/framework/NetProtocol.h"
 #include "platform/framework/TextUtility.h"
 
-namespace zktest {
+namespace peers {
 
 namespace room = framework::room;
 using framework::ByteWriter;
@@ -177,4 +177,4 @@ void FakeRoomServer::sendToClient(uint16_t main, uint16_t sub, const std::vector
     }
 }
 
-}  // namespace zktest
+}  // namespace peers

@@ -1,4 +1,4 @@
-#include "support/FakeWebServer.h"
+#include "peers/FakeWebServer.h"
 
 #include <httplib.h>
 #include <openssl/evp.h>
@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 
-namespace zktest {
+namespace peers {
 
 std::string FakeWebServer::Request::param(const std::string& key) const {
     auto it = params.find(key);
@@ -232,4 +232,4 @@ void FakeWebServer::waitDelay(double seconds) {
     m_changed.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return m_stopping; });
 }
 
-}  // namespace zktest
+}  // namespace peers

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "platform/framework/ServerList.h"
-#include "support/LoopbackServer.h"
+#include "peers/LoopbackServer.h"
 
 // The plaza server of docs/protocol.md on a loopback port, with ready-made answers for the
 // logon, the server list, the notices and the in-game-server query. Texts are given in UTF-8
 // and sent in GB2312, as the real server does.
-namespace zktest {
+namespace peers {
 
 struct FakeAccount {
     uint32_t userId = 10001;
@@ -61,4 +61,4 @@ private:
     bool logonRefused_ = false;
 };
 
-}  // namespace zktest
+}  // namespace peers

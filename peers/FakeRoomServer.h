@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "support/LoopbackServer.h"
+#include "peers/LoopbackServer.h"
 
 // A game room server of docs/protocol.md on a loopback port. The logon script answers the
 // room logon with the success, the configuration, the users of the room (the logged-on
 // user first) and the finish; a quick sit-down can seat the own user; the game option can
 // be answered with a status and a scene. Texts are given in UTF-8 and sent in GB2312.
-namespace zktest {
+namespace peers {
 
 struct FakeRoomUser {
     uint32_t userId = 0;
@@ -79,4 +79,4 @@ private:
                                 uint16_t serverType);
 };
 
-}  // namespace zktest
+}  // namespace peers

@@ -1,10 +1,10 @@
-#include "support/FakePlazaServer.h"
+#include "peers/FakePlazaServer.h"
 
 #include "platform/framework/ByteStream.h"
 #include "platform/framework/NetProtocol.h"
 #include "platform/framework/TextUtility.h"
 
-namespace zktest {
+namespace peers {
 
 namespace plaza = framework::plaza;
 using framework::ByteReader;
@@ -123,4 +123,4 @@ void FakePlazaServer::answerNotice(PeerSession& session, const std::string& key,
     session.send(plaza::kMainUserService, plaza::kSubNoticeResult, body.take());
 }
 
-}  // namespace zktest
+}  // namespace peers

@@ -14,7 +14,7 @@ namespace httplib {
 class Server;
 }
 
-namespace zktest {
+namespace peers {
 
 // A loopback stand-in for the WeiXin web API, the IP-location service and the head-image host.
 // It listens on 127.0.0.1 at a free port, answers GET requests from a script of replies per path
@@ -93,4 +93,4 @@ private:
     std::vector<Request> m_requests;
 };
 
-}  // namespace zktest
+}  // namespace peers

@@ -14,7 +14,7 @@
 // A scriptable TCP peer on an ephemeral 127.0.0.1 port, polled from the test's frames (never
 // on a thread of its own, so a test sees the same order of events every run). It speaks the
 // channel's framing and answers keep-alive asks unless told not to.
-namespace zktest {
+namespace peers {
 
 class LoopbackServer;
 
@@ -117,4 +117,4 @@ private:
     std::vector<ReceivedFrame> received_;
 };
 
-}  // namespace zktest
+}  // namespace peers
