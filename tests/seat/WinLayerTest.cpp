@@ -439,6 +439,13 @@ TEST_F(Result, TheButtonsReadyShareAndOpenTheRecord) {
     EXPECT_EQ(shares, 2);
 }
 
+TEST_F(Result, WithoutItsSceneFileNoLayerIsMade) {
+    engine::ResourceFiles::getInstance()->setSearchPaths({::testing::TempDir()});
+    testing_support::LogCapture log;
+    EXPECT_EQ(engine::createObject<WinLayer>(), nullptr);
+    EXPECT_TRUE(log.contains("WinLayer: no scene file"));
+}
+
 TEST_F(Result, AFilledResultLayerAsThePlayerSeesIt) {
     GameEnd end;
     end.huKind = 0x200;
