@@ -79,8 +79,8 @@ tagWeaveItem* ZKMJPlayer::weaveOfCard(uint8_t card, std::initializer_list<uint32
     const int held = std::min<int>(m_cbWeaveCount, kMaxWeaveCount);
     for (int i = 0; i < held; ++i) {
         tagWeaveItem& weave = m_WeaveItemArray[i];
-        if (weave.cbCenterCard == card &&
-            std::find(kinds.begin(), kinds.end(), weave.dwWeaveKind) != kinds.end()) {
+        const uint32_t kind = weave.dwWeaveKind;  // a packed field: read by value
+        if (weave.cbCenterCard == card && std::find(kinds.begin(), kinds.end(), kind) != kinds.end()) {
             return &weave;
         }
     }

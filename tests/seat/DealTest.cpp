@@ -79,10 +79,11 @@ TEST_F(Deal, SixtyBacksFlyInThreeDirectionsFromTheDealPosition) {
         upright += back->getRotation() == 0.0f ? 1 : 0;
     }
     EXPECT_EQ(upright, 20);
-    // The first back of each direction moves by half its height in 0.2 s.
-    ui::ImageView* down = backs[0].get();
-    ui::ImageView* left = backs[20].get();
-    ui::ImageView* right = backs[40].get();
+    // The first back of each direction moves by half its height in 0.2 s (held here: a back
+    // that has flown is gone).
+    const engine::RefPtr<ui::ImageView> down = backs[0];
+    const engine::RefPtr<ui::ImageView> left = backs[20];
+    const engine::RefPtr<ui::ImageView> right = backs[40];
     const float h = down->getContentSize().height;
     harness.advance(0.1);
     EXPECT_TRUE(down->isVisible());

@@ -1,5 +1,5 @@
 // Weaves: the results of the server's action messages, the columns in the weave area, the
-// peek at covered cards and the weave-action panel.
+// peek at covered cards and the weave-action panel. ("+field" reads a packed field by value.)
 #include <optional>
 #include <sstream>
 
@@ -233,8 +233,8 @@ TEST_F(Weaves, AChiTakesItsGroupsWithTheEatenCardThird) {
     for (uint8_t card : {x, y, c, p, q}) {
         EXPECT_EQ(local().m_cbCardIndex[indexOf(card)], 0) << cardName(card) << ": the second copy of the eaten card came from the hand";
     }
-    EXPECT_EQ(local().m_WeaveItemArray[0].cbCenterCard, c);
-    EXPECT_EQ(local().m_WeaveItemArray[1].wExtra2, 5);
+    EXPECT_EQ(+local().m_WeaveItemArray[0].cbCenterCard, c);
+    EXPECT_EQ(+local().m_WeaveItemArray[1].wExtra2, 5);
     EXPECT_EQ(local().m_WeaveActions.size(), 2u);
 
     // One group with the eaten card in the middle; a byte of the server that is no card is
@@ -325,7 +325,7 @@ TEST_F(Weaves, RedrawsAndTheWeaveList) {
     tagWeaveItem tooMany = weaveOf(kPao, {big(5), big(5), big(5), big(5)});
     tooMany.cbCardCount = 200;
     seat(2).setWeaveItemArray(&tooMany, 1, false);
-    EXPECT_EQ(seat(2).m_WeaveItemArray[0].cbCardCount, 4);
+    EXPECT_EQ(+seat(2).m_WeaveItemArray[0].cbCardCount, 4);
     seat(2).updateShowWeaveCards(false, false);
     EXPECT_EQ(columns(2), "b5 b5 b5 b5");
 }
@@ -370,11 +370,11 @@ TEST_F(Weaves, TheWeaveActionPanelFliesToTheSlotAfterTheLastWeave) {
     const CMD_S_UserWeiCard message{2, small(6), kWei, 0};
     seat(2).setWeiCardResoult(&message, false, false);
     ASSERT_EQ(seat(2).m_WeaveActions.size(), 1u);
-    engine::Node* panel = seat(2).m_WeaveActions[0].get();
+    const engine::RefPtr<engine::Node> panel = seat(2).m_WeaveActions[0];
     EXPECT_EQ(panel->getPosition(), seat(2).m_pWeaveActionNode->getPosition());
     std::string shown;
     for (int k = 0; k < 4; ++k) {
-        shown += placeWord(ui::findChild<ui::ImageView>(panel, "card_" + std::to_string(k))) + " ";
+        shown += placeWord(ui::findChild<ui::ImageView>(panel.get(), "card_" + std::to_string(k))) + " ";
     }
     EXPECT_EQ(shown, "back back back - ") << "another seat's wei shows no card";
     harness.advance(0.7);
