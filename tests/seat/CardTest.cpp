@@ -34,8 +34,8 @@ TEST(WeaveActionRecords, AreReadFieldByFieldAndOnlyAtTheirExactSize) {
     EXPECT_EQ(+wei.wActionOperate, 0x10000u) << "a kan, at an odd offset";
     EXPECT_EQ(+wei.wActionExtra, 0xFFFF);
 
-    const std::vector<uint8_t> chiBody = {0x00, 0x00, 0x02, 0x02, 0x02, 0x07, 0x0A, 0x12, 0x02, 0x02,
-                                          0x00, 0x00, 0x00, 0x05, 0x00};
+    const std::vector<uint8_t> chiBody = {0x00, 0x00, 0x02, 0x02, 0x02, 0x07, 0x0A, 0x12,
+                                          0x02, 0x02, 0x00, 0x00, 0x00, 0x05, 0x00};
     CMD_S_UserChiCard chi;
     ASSERT_TRUE(readUserChiCard(chiBody.data(), chiBody.size(), chi));
     EXPECT_EQ(chi.cbChiCount, 2);

@@ -8,8 +8,8 @@ namespace {
 
 // Twenty cards of a plausible hand, and the banker's 21st.
 const uint8_t kDealt[21] = {small(1), small(2), small(3), small(7), small(7), small(10), big(2),
-                            big(2),   big(2),   big(5),   big(6),   big(7),   small(4), small(4),
-                            big(10),  small(9), big(9),   small(6), big(3),   big(1),   big(8)};
+                            big(2),   big(2),   big(5),   big(6),   big(7),   small(4),  small(4),
+                            big(10),  small(9), big(9),   small(6), big(3),   big(1),    big(8)};
 
 class Deal : public SeatFixture {
 protected:
