@@ -240,6 +240,21 @@ void GameManagerBase::onEventTCPSocketShut() {
     moveTo(ReconnectState::MustReconnect);
 }
 
+void GameManagerBase::giveUpConnecting(const std::string& message) {
+    ZK_LOGW("GameManagerBase: the room server does not answer, giving up");
+    forgetServerEntry();
+    RestTick();
+    // An attached table leaves for the lobby, where the player can act again.
+    if (hasOpenConnection()) {
+        m_pRoomConnection->CloseConnect(kCloseOrdinary);
+    } else {
+        m_pRoomConnection->CloseGame(kCloseOrdinary);
+    }
+    removeLoading();
+    // After the close: a table that leaves moves the banner to the lobby and resets it.
+    notices()->ShowTopMsg(message);
+}
+
 void GameManagerBase::onEnterTransitionDidFinish() {}
 
 void GameManagerBase::CB_GameLogonFinsh() {
@@ -369,6 +384,7 @@ void GameManagerBase::connectServer() {
         return;
     }
     RestTick();
+    m_fLogonSeconds = 0.0f;
     LoadingOverlay::getInstance()->show();
     loadGameBaseData(m_pServerItem->GetKindID());
     if (m_pRoomConnection->ConnectServer(m_pServerItem, 0, 0)) {
@@ -393,6 +409,13 @@ void GameManagerBase::StartGameReconnect() {
 void GameManagerBase::upDataTime(float dt) {
     if (!m_pRoomConnection || m_pServerItem == nullptr) {
         return;
+    }
+    if (connectionOnItsWay()) {
+        m_fLogonSeconds += dt;
+        if (m_fLogonSeconds > kLogonTimeout) {
+            giveUpConnecting("连接超时");
+            return;
+        }
     }
     const bool live = m_pRoomConnection->IsService();
     if (live && m_eReconnectState == ReconnectState::Watching) {
@@ -467,6 +490,15 @@ bool GameManagerBase::hasOpenConnection() const {
     const auto status = m_pRoomConnection->GetServiceStatus();
     return status != framework::RoomServerConnection::Status::Idle &&
            status != framework::RoomServerConnection::Status::Closed;
+}
+
+bool GameManagerBase::connectionOnItsWay() const {
+    if (!m_pRoomConnection) {
+        return false;
+    }
+    const auto status = m_pRoomConnection->GetServiceStatus();
+    return status == framework::RoomServerConnection::Status::Connecting ||
+           status == framework::RoomServerConnection::Status::Logon;
 }
 
 bool GameManagerBase::hasAttachedTable() const {

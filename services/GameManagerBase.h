@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "common/FvSingleton.h"
 #include "platform/engine/Ref.h"
@@ -29,6 +30,10 @@ public:
     // Connection time-outs (socket error 10) retried silently before "连接超时" is shown.
     static constexpr int kTimeoutRetries = 2;
     static constexpr std::size_t kLogonSuccessSize = 8;
+    // A connection on its way that has not finished its logon within this time is given up,
+    // as a lost heartbeat would be: a server that accepts and never answers must not keep the
+    // loading overlay up for ever.
+    static constexpr float kLogonTimeout = 10.0f;
 
     // Close reasons of the room connection.
     static constexpr int kCloseOrdinary = 0;
@@ -135,6 +140,10 @@ private:
     void forgetServerEntry();
     void closeDeliberately(int reason);
     void cancelPendingPrivateRequest();
+    // The server cannot be reached: the connection (and an attached table) is left for good,
+    // the overlay removed and the player told.
+    void giveUpConnecting(const std::string& message);
+    bool connectionOnItsWay() const;
     void decideAfterLogon();
     bool hasOpenConnection() const;
     bool hasAttachedTable() const;
@@ -145,6 +154,7 @@ private:
     std::unique_ptr<framework::RoomServerConnection> m_pRoomConnection;
     uint32_t m_dwLogonSuccess[2] = {};
     int m_iSocketErrorRetries = 0;
+    float m_fLogonSeconds = 0.0f;
 };
 
 // What the logon finish leads to, from the own user's room record and the table.

@@ -398,6 +398,65 @@ TEST_F(TimeoutTest, AConnectByIdAndASuccessfulLogonStartTheCountAgain) {
     EXPECT_TRUE(tableAttached());
 }
 
+// Silent and failing room servers --------------------------------------------------------------
+
+// The server accepts and then says nothing (or part of the logon): the player waits under the
+// overlay for the logon time-out, then the overlay goes, a message says why, and the watch
+// does not try again.
+TEST_F(GameManagerBaseTest, ALogonThatNeverFinishesIsGivenUpWithAMessage) {
+    const struct {
+        const char* name;
+        peers::LoopbackServer::Handler onLogon;
+    } cases[] = {
+        {"silent after accepting", [](peers::PeerSession&, const peers::ReceivedFrame&) {}},
+        {"part of the logon, then silence",
+         [](peers::PeerSession& session, const peers::ReceivedFrame&) {
+             session.send(room::kMainLogon, room::kSubLogonSuccess,
+                          std::vector<uint8_t>(8, 0x11));
+             session.send(room::kMainConfig, room::kSubConfigServer,
+                          FakeRoomServer::configServer(8));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.on(room::kMainLogon, room::kSubLogonUserID, c.onLogon);
+        const std::size_t sessions = server.sessionCount();
+        ASSERT_TRUE(manager->connectGameServer(privateServer));
+        runFor(9.5);
+        EXPECT_TRUE(loadingShown());
+        EXPECT_EQ(topMessage(), "");
+        runFor(2.0);
+        EXPECT_FALSE(loadingShown());
+        EXPECT_EQ(topMessage(), "连接超时");
+        EXPECT_EQ(manager->getServerItem(), nullptr);
+        EXPECT_FALSE(harness->scene()->getChildByName("LoadingOverlay"));
+        runFor(20.0);
+        EXPECT_EQ(server.sessionCount(), sessions + 1);
+        EXPECT_EQ(server.openSessions(), 0u);
+    }
+}
+
+// A running game loses its connection and the reconnect meets a server that no longer
+// answers: the table leaves for the lobby instead of waiting under the overlay.
+TEST_F(GameManagerBaseTest, AReconnectThatMeetsASilentServerLeavesTheTableForTheLobby) {
+    seatAtTable();
+    UserInfo::getInstance()->m_iLobbyState = 0;
+    server.on(room::kMainLogon, room::kSubLogonUserID,
+              [](peers::PeerSession&, const peers::ReceivedFrame&) {});
+    server.lastSession()->drop();
+    ASSERT_TRUE(runUntil([&] { return server.sessionCount() == 2; }, 200));
+    EXPECT_TRUE(loadingShown());
+    EXPECT_TRUE(tableAttached());
+    ASSERT_TRUE(runUntil([&] { return !tableAttached(); }, 12 * 60));
+    EXPECT_TRUE(table.saw("close"));
+    EXPECT_EQ(table.m_bReconnecting, 0);
+    EXPECT_EQ(UserInfo::getInstance()->m_iLobbyState, 1);
+    EXPECT_FALSE(loadingShown());
+    EXPECT_EQ(topMessage(), "连接超时");
+    runFor(20.0);
+    EXPECT_EQ(server.sessionCount(), 2u);
+}
+
 // Background and foreground ------------------------------------------------------------------
 
 TEST_F(GameManagerBaseTest, BackgroundWithoutAServerDoesNothingVisible) {
