@@ -6,6 +6,7 @@
 #include "platform/framework/ByteStream.h"
 #include "platform/framework/LoadingOverlay.h"
 #include "platform/framework/TextUtility.h"
+#include "platform/ui/ScriptValues.h"
 #include "services/NoticeMsg.h"
 #include "services/UserInfo.h"
 #include "services/ZKPrivateScenceBase.h"
@@ -102,6 +103,8 @@ void GameManagerBase::OnGRLogonFailure(long code, const char*) {
 void GameManagerBase::OnGRLogonFinish() {
     // A logon that went through starts the time-out count again.
     m_iSocketErrorRetries = 0;
+    m_iLostLogons = 0;
+    m_bLogonFinished = true;
     moveTo(ReconnectState::Watching);
     decideAfterLogon();
 }
@@ -237,12 +240,30 @@ void GameManagerBase::onEventTCPSocketError(int code) {
 }
 
 void GameManagerBase::onEventTCPSocketShut() {
+    if (m_pServerItem != nullptr && !m_bLogonFinished) {
+        onLogonLost();
+        return;
+    }
+    moveTo(ReconnectState::MustReconnect);
+}
+
+void GameManagerBase::onLogonLost() {
+    ++m_iLostLogons;
+    ZK_LOGI("GameManagerBase: connection lost during its logon (%d in a row)", m_iLostLogons);
+    if (m_iLostLogons >= kMaxLostLogons) {
+        giveUpConnecting(ui::scriptText("NetError"));
+        return;
+    }
+    // A server that drops every logon is not hammered once a second: 1, 2, 4 s apart.
+    m_fReconnectPause = static_cast<float>((1 << (m_iLostLogons - 1)) - 1);
     moveTo(ReconnectState::MustReconnect);
 }
 
 void GameManagerBase::giveUpConnecting(const std::string& message) {
     ZK_LOGW("GameManagerBase: the room server does not answer, giving up");
     forgetServerEntry();
+    m_iLostLogons = 0;
+    m_fReconnectPause = 0.0f;
     RestTick();
     // An attached table leaves for the lobby, where the player can act again.
     if (hasOpenConnection()) {
@@ -327,6 +348,8 @@ bool GameManagerBase::connectGameServer(GameServerItem* entry) {
     }
     // A new target: nothing still waiting for the previous one may go out on this connection.
     cancelPendingPrivateRequest();
+    m_iLostLogons = 0;
+    m_fReconnectPause = 0.0f;
     m_pServerItem = entry;
     connectServer();
     RestTick();
@@ -384,6 +407,7 @@ void GameManagerBase::connectServer() {
         return;
     }
     RestTick();
+    m_bLogonFinished = false;
     m_fLogonSeconds = 0.0f;
     LoadingOverlay::getInstance()->show();
     loadGameBaseData(m_pServerItem->GetKindID());
@@ -424,6 +448,8 @@ void GameManagerBase::upDataTime(float dt) {
         markReconnecting();
         if (live) {
             m_pRoomConnection->CloseConnect(kCloseReconnect);
+        } else if (m_fReconnectPause > 0.0f) {
+            m_fReconnectPause -= dt;
         } else {
             moveTo(ReconnectState::Reconnecting);
             connectServer();

@@ -457,6 +457,47 @@ TEST_F(GameManagerBaseTest, AReconnectThatMeetsASilentServerLeavesTheTableForThe
     EXPECT_EQ(server.sessionCount(), 2u);
 }
 
+// A server that drops every connection right after the logon request is tried again with a
+// growing pause, then given up: the overlay goes, a message shows, and an attached table
+// leaves for the lobby.
+TEST_F(GameManagerBaseTest, AServerThatDropsEveryLogonIsRetriedAFewTimesThenGivenUp) {
+    for (const bool withTable : {false, true}) {
+        SCOPED_TRACE(withTable ? "a running game" : "from the lobby");
+        const std::size_t before = server.sessionCount();
+        if (withTable) {
+            seatAtTable();
+            server.lastSession()->drop();
+        } else {
+            ASSERT_TRUE(manager->connectGameServer(privateServer));
+        }
+        server.on(room::kMainLogon, room::kSubLogonUserID,
+                  [](peers::PeerSession& session, const peers::ReceivedFrame&) { session.drop(); });
+        // The moments (in frames) at which each new connection arrived.
+        std::vector<int> arrivals;
+        bool told = false;
+        const std::size_t first = before + (withTable ? 1 : 0);
+        for (int frame = 0; frame < 30 * 60; ++frame) {
+            loop->step();
+            if (server.sessionCount() > first + arrivals.size()) {
+                arrivals.push_back(frame);
+            }
+            told = told || topMessage() == ui::scriptText("NetError");
+        }
+        EXPECT_TRUE(told);
+        ASSERT_EQ(arrivals.size(), static_cast<std::size_t>(GameManagerBase::kMaxLostLogons));
+        for (std::size_t i = 2; i < arrivals.size(); ++i) {
+            EXPECT_GT(arrivals[i] - arrivals[i - 1], arrivals[i - 1] - arrivals[i - 2] + 30);
+        }
+        EXPECT_FALSE(loadingShown());
+        EXPECT_EQ(manager->getServerItem(), nullptr);
+        EXPECT_FALSE(tableAttached());
+        if (withTable) {
+            EXPECT_TRUE(table.saw("close"));
+            EXPECT_EQ(UserInfo::getInstance()->m_iLobbyState, 1);
+        }
+    }
+}
+
 // Background and foreground ------------------------------------------------------------------
 
 TEST_F(GameManagerBaseTest, BackgroundWithoutAServerDoesNothingVisible) {
