@@ -97,9 +97,9 @@ TEST_F(LoginChainTest, WholeLoginFromTheBridgeToThePublishedLocation) {
 
     const auto reg = plazaGot(plaza::kMainLogon, plaza::kSubRegisterAccounts);
     ASSERT_EQ(reg.size(), 1u);
-    // WeiXin sex 2: gender 1.
+    // WeiXin gives no sex (0), as it does for most users: the plaza's default gender 0.
     EXPECT_EQ(reg[0].body,
-              svctest::registerRecordBytes(svctest::kLogonPassword, 1, "openid-9f8e", "张三"));
+              svctest::registerRecordBytes(svctest::kLogonPassword, 0, "openid-9f8e", "张三"));
     EXPECT_EQ(reg[0].session, logon[0].session);
 
     // The login scene's modify, then UserInfo's location push, each with the user id and the
