@@ -1,5 +1,6 @@
 #include "services/CGPIndividualMission.h"
 
+#include <optional>
 #include <utility>
 
 #include "platform/engine/Log.h"
@@ -43,9 +44,8 @@ bool answers(int sub, Kind kind) {
         case kSubSpreaderResult:
             return kind == Kind::Spreader;
         case kSubOperateSuccess:
-            return kind == Kind::Modify || kind == Kind::Spreader;
         case kSubOperateFailure:
-            return true;
+            return kind == Kind::Modify || kind == Kind::Spreader;
         default:
             return false;
     }
@@ -269,15 +269,30 @@ void CGPIndividualMission::sendRequest(const Request& request) {
 }
 
 CGPIndividualMission::Request CGPIndividualMission::takeAnsweredRequest(int sub) {
+    if (auto answered = takeFirstSent([sub](Kind kind) { return answers(sub, kind); })) {
+        return std::move(*answered);
+    }
+    // A plaza that refuses a query answers it with an operate failure too: with no operation
+    // waiting, that failure ends the oldest request rather than leave it waiting for ever.
+    if (sub == kSubOperateFailure) {
+        if (auto answered = takeFirstSent([](Kind) { return true; })) {
+            return std::move(*answered);
+        }
+    }
+    ZK_LOGW("CGPIndividualMission: reply %d answers no waiting request", sub);
+    return Request{};
+}
+
+template <class Matches>
+std::optional<CGPIndividualMission::Request> CGPIndividualMission::takeFirstSent(Matches matches) {
     for (auto it = m_kRequests.begin(); it != m_kRequests.end(); ++it) {
-        if (it->sent && answers(sub, it->kind)) {
+        if (it->sent && matches(it->kind)) {
             Request answered = std::move(*it);
             m_kRequests.erase(it);
             return answered;
         }
     }
-    ZK_LOGW("CGPIndividualMission: reply %d answers no waiting request", sub);
-    return Request{};
+    return std::nullopt;
 }
 
 void CGPIndividualMission::closeWhenDone() {

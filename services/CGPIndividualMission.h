@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "platform/framework/RequestMission.h"
@@ -14,10 +15,10 @@
 //
 // Requests are kept in order until answered: on a live connection a request leaves at once,
 // otherwise when the connection stands, and each reply is matched to the oldest request it
-// can answer, so two requests in flight each get their own reply and kind. While the
-// stop-after-reply flag is set the connection closes once no request is left; a connection
-// that is lost with requests outstanding reports a failure, so no screen waits for a reply
-// that cannot come.
+// can answer (an operate success or failure answers a change), so two requests in flight
+// each get their own reply and kind. While the stop-after-reply flag is set the connection
+// closes once no request is left; a connection that is lost with requests outstanding reports
+// a failure, so no screen waits for a reply that cannot come.
 class CGPIndividualMission : public framework::RequestMission {
 public:
     CGPIndividualMission(const char* address, int port);
@@ -68,6 +69,8 @@ private:
     // Takes the oldest sent request that a reply of this sub answers; a request of kind None
     // when none is waiting for it.
     Request takeAnsweredRequest(int sub);
+    template <class Matches>
+    std::optional<Request> takeFirstSent(Matches matches);
     void closeWhenDone();
     void reportFailure(int kind, const char* text);
     void reportSuccess(int kind, const char* text);

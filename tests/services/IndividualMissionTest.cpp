@@ -460,6 +460,31 @@ TEST_F(IndividualMissionTest, TwoRequestsInFlightEachGetTheirOwnReply) {
     EXPECT_EQ(plaza.sessionCount(), 1u);
 }
 
+// A query and a modify in flight; the plaza refuses the modify before it answers the query.
+// The failure belongs to the modify, and once the query is answered nothing is left waiting,
+// so the connection closes.
+TEST_F(IndividualMissionTest, AnOperateFailureAnswersTheOperationNotTheOldestRequest) {
+    ignore(304);
+    answer(303, {{3, 901, operateResult(0, "refused")}});
+    mission.queryAccountInfo(7);
+    tagModifyIndividual record;
+    setFieldText(record.szUnderWrite, "长沙");
+    mission.modify(record);
+    ASSERT_TRUE(runUntilEvents(1));
+    EXPECT_EQ(sink.events, std::vector<std::string>{"failure 3 [refused]"});
+    EXPECT_EQ(mission.outstandingRequests(), 1u);
+    EXPECT_TRUE(mission.isAlive());
+
+    AccountBody other;
+    other.userId = 7;
+    plaza.lastSession()->send(3, 304, accountInfoBody(other));
+    ASSERT_TRUE(runUntilEvents(2));
+    EXPECT_EQ(sink.events[1], "account 7");
+    EXPECT_EQ(mission.outstandingRequests(), 0u);
+    ASSERT_TRUE(loop.runUntil([&] { return !mission.isAlive(); }, 10));
+    EXPECT_STREQ(user()->szUnderWrite, "") << "the refused change was not applied";
+}
+
 TEST_F(IndividualMissionTest, RequestsMadeWhileConnectingAllLeaveInOrder) {
     ignore(302);
     ignore(304);
