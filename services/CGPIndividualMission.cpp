@@ -51,6 +51,13 @@ bool answers(int sub, Kind kind) {
     }
 }
 
+// The requests whose outcome the sink hears as a success or a failure; the queries report
+// their answers only.
+bool reportsOutcome(Kind kind) {
+    return kind == Kind::Modify || kind == Kind::Spreader || kind == Kind::AllRecord ||
+           kind == Kind::Record;
+}
+
 tagGlobalUserData* globalData() {
     return GlobalUserInfo::getInstance()->GetGlobalUserData();
 }
@@ -220,6 +227,18 @@ void CGPIndividualMission::modifyPhoneNumber(std::string text) {
 void CGPIndividualMission::addRequest(Request request) {
     m_kRequests.push_back(std::move(request));
     start();
+}
+
+void CGPIndividualMission::stop() {
+    // Left queued, the requests would take the replies of later ones on a new connection.
+    std::deque<Request> dropped;
+    dropped.swap(m_kRequests);
+    RequestMission::stop();
+    for (const Request& request : dropped) {
+        if (reportsOutcome(request.kind)) {
+            reportFailure(static_cast<int>(request.kind), "");
+        }
+    }
 }
 
 void CGPIndividualMission::onEventTCPSocketLink() {

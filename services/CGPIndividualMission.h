@@ -49,6 +49,10 @@ public:
     // Requests sent or waiting to be sent that no reply has answered yet.
     std::size_t outstandingRequests() const { return m_kRequests.size(); }
 
+    // Closes the connection and drops every outstanding request; a change or record query
+    // that a screen waits for is reported as failed.
+    void stop() override;
+
     void onEventTCPSocketLink() override;
     void onEventTCPSocketShut() override;
     void onEventTCPSocketError(int code) override;
