@@ -248,6 +248,7 @@ void CGPIndividualMission::onEventTCPSocketLink() {
             sendRequest(request);
         }
     }
+    awaitReply(!m_kRequests.empty());
 }
 
 void CGPIndividualMission::sendRequest(const Request& request) {
@@ -349,6 +350,13 @@ void CGPIndividualMission::onEventTCPSocketError(int code) {
 }
 
 bool CGPIndividualMission::onEventTCPSocketRead(int main, int sub, void* data, int size) {
+    const bool accepted = handleReply(main, sub, data, size);
+    // Each reply restarts the wait for the ones still outstanding.
+    awaitReply(!m_kRequests.empty());
+    return accepted;
+}
+
+bool CGPIndividualMission::handleReply(int main, int sub, void* data, int size) {
     if (main != kMainUserService) {
         ZK_LOGW("CGPIndividualMission: reply on main %d refused", main);
         return false;

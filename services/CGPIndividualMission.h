@@ -79,6 +79,7 @@ private:
     void reportFailure(int kind, const char* text);
     void reportSuccess(int kind, const char* text);
 
+    bool handleReply(int main, int sub, void* data, int size);
     bool onSubUserIndividual(void* data, int size);
     bool onSubUserAccountInfo(void* data, int size);
     bool onSubUserSumRecord(void* data, int size);

@@ -95,10 +95,17 @@ bool NetworkDelegate::connect(const std::string& host, uint16_t port) {
 void NetworkDelegate::close() {
     socket_.close();
     state_ = State::Free;
+    awaitingReply_ = false;
+    replyElapsed_ = 0.0;
     pendingError_ = 0;
     outgoing_.clear();
     sent_ = 0;
     decoder_.reset();
+}
+
+void NetworkDelegate::awaitReply(bool waiting) {
+    awaitingReply_ = waiting;
+    replyElapsed_ = 0.0;
 }
 
 void NetworkDelegate::failOnNextPoll(int code) {
@@ -143,7 +150,7 @@ void NetworkDelegate::poll(double dt) {
         return;
     }
     pollRead();
-    if (!*alive || state_ != State::Connected) {
+    if (!*alive || state_ != State::Connected || !pollReplyWatch(dt)) {
         return;
     }
     pollKeepAlive(dt);
@@ -222,6 +229,7 @@ bool NetworkDelegate::dispatch(Frame& frame) {
         return true;
     }
     auto alive = alive_;
+    replyElapsed_ = 0.0;
     if (!listener_->onNetMessage(frame.main, frame.sub, frame.body.data(), frame.body.size())) {
         // The listener may have destroyed this connection before refusing.
         if (*alive) {
@@ -231,6 +239,20 @@ bool NetworkDelegate::dispatch(Frame& frame) {
         return false;
     }
     return true;
+}
+
+bool NetworkDelegate::pollReplyWatch(double dt) {
+    if (!awaitingReply_) {
+        return true;
+    }
+    replyElapsed_ += dt;
+    if (replyElapsed_ + kTimeSlack < kReplyTimeout) {
+        return true;
+    }
+    ZK_LOGW("NetworkDelegate: no reply within %.0f s, closing", kReplyTimeout);
+    socket_.disconnect();
+    fail(NetError::kConnectTimeout);
+    return false;
 }
 
 void NetworkDelegate::pollKeepAlive(double dt) {

@@ -13,7 +13,7 @@ namespace framework {
 
 // Error codes that the channel reports besides the system's socket error numbers.
 namespace NetError {
-inline constexpr int kConnectTimeout = 10;  // no connection within 5 s
+inline constexpr int kConnectTimeout = 10;  // no connection within 5 s, or no reply within 10 s
 inline constexpr int kBadFrame = 1001;      // a frame header announced a body over the bound
 inline constexpr int kBadMessage = 1002;    // a platform message whose body does not parse
 inline constexpr int kSendOverflow = 1003;  // the peer stopped reading and the queue filled
@@ -42,6 +42,7 @@ public:
 
     static constexpr double kConnectTimeout = 5.0;
     static constexpr double kKeepAliveInterval = 3.0;
+    static constexpr double kReplyTimeout = 10.0;
     static constexpr std::size_t kMaxQueuedBytes = 1 << 20;
 
     explicit NetworkDelegate(NetworkListener* listener);
@@ -57,6 +58,12 @@ public:
     bool send(uint16_t main, uint16_t sub, const void* data, std::size_t size);
     // Reports `code` as an error on the next poll (for a connect that failed at once).
     void failOnNextPoll(int code);
+    // While the owner waits for a reply: a connection on which no message (keep-alive aside)
+    // arrives for kReplyTimeout of frame time is closed and reported as error 10, as a connect
+    // that never completes is; each message restarts the time. Arming restarts it too; a
+    // close disarms.
+    void awaitReply(bool waiting);
+    bool awaitsReply() const { return awaitingReply_; }
 
     void poll(double dt);
     State state() const { return state_; }
@@ -77,6 +84,8 @@ private:
     void pollRead();
     bool dispatch(Frame& frame);
     void pollKeepAlive(double dt);
+    // False when the reply time-out closed the connection.
+    bool pollReplyWatch(double dt);
     void flush();
     void fail(int code);
     void shut();
@@ -87,6 +96,8 @@ private:
     State state_ = State::Free;
     double connectElapsed_ = 0.0;
     double keepAliveElapsed_ = 0.0;
+    bool awaitingReply_ = false;
+    double replyElapsed_ = 0.0;
     std::vector<uint8_t> outgoing_;
     std::size_t sent_ = 0;
     int pendingError_ = 0;

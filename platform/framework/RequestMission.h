@@ -46,6 +46,11 @@ public:
     // A keep-alive arrived.
     virtual void onEventTCPHeartTick() {}
 
+protected:
+    // While waiting for a reply: a plaza that stays silent for 10 s (keep-alives aside) ends
+    // the connection with error 10, so no screen waits for ever under the loading overlay.
+    void awaitReply(bool waiting) { connection_.awaitReply(waiting); }
+
 private:
     class Events : public NetworkListener {
     public:

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -163,6 +166,92 @@ TEST_F(LoginChainTest, RegistrationAlsoFollowsCode3) {
     loginScene->pressWeiXinButton();
     ASSERT_TRUE(runUntil([&] { return scenes->lobbyEntered == 1; }));
     EXPECT_EQ(plazaGot(plaza::kMainLogon, plaza::kSubRegisterAccounts).size(), 1u);
+}
+
+// Each plaza request that the player waits for under the overlay ends after 10 s of silence
+// (keep-alives still answered): the connection closes, the overlay goes and the waiting screen
+// hears an error, never earlier and never not at all. One login per case: the first one
+// leaves WeiXin tokens behind that would change the second.
+enum class Silence { AfterLogonRecord, AfterLogonSuccess, ProfileUpdate };
+
+void PrintTo(Silence silence, std::ostream* out) {
+    *out << static_cast<int>(silence);
+}
+
+class SilentPlazaTest : public LoginChainTest, public ::testing::WithParamInterface<Silence> {};
+
+TEST_P(SilentPlazaTest, EndsTheWaitAfterTenSeconds) {
+    using Frame = peers::ReceivedFrame;
+    using Session = peers::PeerSession;
+    uint16_t main = plaza::kMainLogon;
+    uint16_t waitedSub = plaza::kSubLogonAccounts;
+    std::string heard = "login:plaza error 10";
+    switch (GetParam()) {
+        case Silence::AfterLogonRecord:
+            plaza.on(main, waitedSub, [](Session&, const Frame&) {});
+            break;
+        case Silence::AfterLogonSuccess:
+            plaza.on(main, waitedSub, [](Session& session, const Frame&) {
+                session.send(plaza::kMainLogon, plaza::kSubLogonSuccess,
+                             peers::FakePlazaServer::logonSuccessBody(account()));
+            });
+            break;
+        case Silence::ProfileUpdate:
+            plaza.acceptLogon(account(), servers());
+            svctest::answerUserService(plaza, svctest::AccountInfo{});
+            main = 3;
+            waitedSub = svctest::kSubModify;
+            plaza.on(main, waitedSub, [](Session&, const Frame&) {});
+            heard = "login:modify failed 0";
+            break;
+    }
+    web.queueReply(FakeWebServer::kAccessTokenPath, svctest::jsonReply(svctest::kTokenAnswer));
+    web.queueReply(FakeWebServer::kUserInfoPath, svctest::jsonReply(svctest::kUserAnswer));
+    javaPart.answerLoginWith(svctest::kGrant);
+    makeLoginScene();
+    loginScene->pressWeiXinButton();
+    ASSERT_TRUE(runUntil([&] { return plaza.countOf(main, waitedSub) == 1; }));
+    loop.runFor(9.5);
+    EXPECT_TRUE(LoadingOverlay::getInstance()->isShown());
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), heard), 0);
+    loop.runFor(1.0);
+    EXPECT_FALSE(LoadingOverlay::getInstance()->isShown());
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), heard), 1);
+    EXPECT_EQ(scenes->lobbyEntered, 0);
+    loginScene.reset();
+    loop.runFor(0.5);
+    EXPECT_EQ(plaza.openSessions(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, SilentPlazaTest,
+                         ::testing::Values(Silence::AfterLogonRecord, Silence::AfterLogonSuccess,
+                                           Silence::ProfileUpdate),
+                         [](const ::testing::TestParamInfo<Silence>& param) {
+                             switch (param.param) {
+                                 case Silence::AfterLogonRecord:
+                                     return std::string("AfterTheLogonRecord");
+                                 case Silence::AfterLogonSuccess:
+                                     return std::string("AfterTheLogonSuccess");
+                                 case Silence::ProfileUpdate:
+                                     return std::string("OnTheProfileUpdate");
+                             }
+                             return std::string("?");
+                         });
+
+// The in-game-server query of the lobby, unanswered: after 10 s the scene manager hears a
+// time-out (error 10), which takes the overlay away and shows the login scene.
+TEST_F(LoginChainTest, AnUnansweredInGameServerQueryEndsWithATimeOut) {
+    plaza.on(3, 305, [](peers::PeerSession&, const peers::ReceivedFrame&) {});
+    LoadingOverlay::getInstance()->show();
+    user->checkInGameServer();
+    ASSERT_TRUE(runUntil([&] { return plaza.countOf(3, 305) == 1; }));
+    loop.runFor(9.5);
+    EXPECT_TRUE(journal.empty());
+    loop.runFor(1.0);
+    EXPECT_EQ(journal, std::vector<std::string>{"SocketError 10"});
+    EXPECT_EQ(scenes->loginShown, 1);
+    EXPECT_FALSE(LoadingOverlay::getInstance()->isShown());
+    EXPECT_EQ(plaza.openSessions(), 0u);
 }
 
 // No log line of the whole chain carries a token, the app secret, the authorisation code, the
