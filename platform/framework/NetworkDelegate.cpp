@@ -184,10 +184,12 @@ void NetworkDelegate::pollRead() {
     uint8_t chunk[kReadChunk];
     bool peerClosed = false;
     int readError = 0;
-    for (;;) {
+    std::size_t readNow = 0;
+    while (readNow < kReadBudget) {
         const int count = socket_.read(chunk, sizeof(chunk));
         if (count > 0) {
             decoder_.feed(chunk, static_cast<std::size_t>(count));
+            readNow += static_cast<std::size_t>(count);
             continue;
         }
         if (count == 0) {
@@ -197,8 +199,11 @@ void NetworkDelegate::pollRead() {
         }
         break;
     }
+    // What arrived before a close or an error is still handed on, all of it: it is bounded by
+    // what was read.
+    const bool ending = peerClosed || readError != 0;
     Frame frame;
-    for (;;) {
+    for (std::size_t handed = 0; ending || handed < kMessageBudget; ++handed) {
         const FrameDecoder::Result result = decoder_.next(frame);
         if (result == FrameDecoder::Result::NeedMore) {
             break;
@@ -212,11 +217,13 @@ void NetworkDelegate::pollRead() {
             return;
         }
     }
-    // What arrived before the break is still handed on.
     if (readError != 0) {
         fail(readError);
     } else if (peerClosed) {
         shut();
+    } else if (decoder_.buffered() > kMaxReceivedBytes) {
+        ZK_LOGE("NetworkDelegate: %zu received bytes not handed on, closing", decoder_.buffered());
+        fail(NetError::kReceiveOverflow);
     }
 }
 

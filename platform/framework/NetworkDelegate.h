@@ -17,6 +17,7 @@ inline constexpr int kConnectTimeout = 10;  // no connection within 5 s, or no r
 inline constexpr int kBadFrame = 1001;      // a frame header announced a body over the bound
 inline constexpr int kBadMessage = 1002;    // a platform message whose body does not parse
 inline constexpr int kSendOverflow = 1003;  // the peer stopped reading and the queue filled
+inline constexpr int kReceiveOverflow = 1004;  // the peer sent faster than the client decodes
 }  // namespace NetError
 
 // What a connection reports, on the main thread, from inside the frame's network poll.
@@ -44,6 +45,13 @@ public:
     static constexpr double kKeepAliveInterval = 3.0;
     static constexpr double kReplyTimeout = 10.0;
     static constexpr std::size_t kMaxQueuedBytes = 1 << 20;
+    // What one frame's poll takes in: at most this many bytes read and messages handed on, so
+    // a flooding peer cannot stall the frame; TCP holds the rest back until the next frame.
+    static constexpr std::size_t kReadBudget = 256 * 1024;
+    static constexpr std::size_t kMessageBudget = 512;
+    // Received bytes not yet handed on; a peer that keeps it above this (a flood of tiny
+    // messages) is closed with kReceiveOverflow.
+    static constexpr std::size_t kMaxReceivedBytes = 1 << 20;
 
     explicit NetworkDelegate(NetworkListener* listener);
     ~NetworkDelegate();
@@ -71,6 +79,7 @@ public:
     bool isBusy() const { return state_ != State::Free || pendingError_ != 0; }
     int lastError() const { return lastError_; }
     std::size_t queuedBytes() const { return outgoing_.size() - sent_; }
+    std::size_t receivedBytes() const { return decoder_.buffered(); }
     // The open descriptor, -1 when none (tests tune its buffers).
     int descriptor() const { return socket_.descriptor(); }
 
