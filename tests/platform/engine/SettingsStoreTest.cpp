@@ -155,6 +155,35 @@ TEST_F(SettingsStoreTest, FloatsReadBackExactly) {
     }
 }
 
+// Numbers as a person or another writer may have stored them read back as written, zeros with
+// large exponents included (the packaged parser's full-precision path read "0e-45" as
+// 4.96e-265).
+TEST_F(SettingsStoreTest, StoredNumbersReadBackAsWritten) {
+    const struct {
+        const char* json;
+        float value;
+    } floats[] = {{"0e-45", 0.0f},          {"0E+38", 0.0f},       {"-0", -0.0f},
+                  {"0.0e-999", 0.0f},       {"1e-45", 1.4e-45f},   {"1.17549435e-38", 1.17549435e-38f},
+                  {"3.4028235e38", 3.4028235e38f}, {"0.1", 0.1f}, {"1e-50", 0.0f},
+                  {"100", 100.0f}, {"-16777217", -16777216.0f}};
+    std::string values;
+    for (std::size_t i = 0; i < std::size(floats); ++i) {
+        values += "\"f" + std::to_string(i) + "\": {\"float\": " + floats[i].json + "},";
+    }
+    values += R"("i": {"int": -2147483648}, "j": {"int": 2147483647})";
+    writeFile(file(SettingsStore::kValuesFileName),
+              R"({"format": "zkgame-settings", "version": 1, "values": {)" + values + "}}");
+    reopen();
+    for (std::size_t i = 0; i < std::size(floats); ++i) {
+        SCOPED_TRACE(floats[i].json);
+        const float read = store().getFloat("f" + std::to_string(i), 99.0f);
+        EXPECT_EQ(std::memcmp(&read, &floats[i].value, sizeof read), 0) << read;
+    }
+    EXPECT_EQ(store().getInt("i"), -2147483647 - 1);
+    EXPECT_EQ(store().getInt("j"), 2147483647);
+    EXPECT_FALSE(fs::exists(m_folder / "settings.json.bad"));
+}
+
 TEST_F(SettingsStoreTest, MissingKeysAndOtherTypesReadAsTheDefault) {
     EXPECT_EQ(store().getFloat("Music", 1.0f), 1.0f);
     EXPECT_EQ(store().getFloat("Effect"), 0.0f);
