@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <openssl/crypto.h>
 #include <pwd.h>
 #include <rapidjson/document.h>
@@ -181,16 +183,41 @@ bool SettingsStore::open(const std::string& folder) {
     reset();
     m_open = true;
     m_folder = withoutTrailingSlashes(folder);
-    m_cipher = std::make_unique<SettingsCipher>(pathOf(kKeyFileName));
+    m_cipher = std::make_unique<SettingsCipher>(keyFolder() + "/" + kKeyFileName);
     if (m_folder.empty() || !settingsfile::ensureFolder(m_folder)) {
         ZK_LOGE("settings: the folder \"%s\" cannot be used; values stay in memory", m_folder.c_str());
         return false;
     }
+    // Whoever made the folder, only its owner may look into it.
+    settingsfile::keepFolderToOwner(m_folder);
+    moveKeyIntoItsFolder();
     loadValues();
     loadProtected();
     ZK_LOGD("settings: %zu values and %zu protected values loaded from %s", m_values.size(), m_protected.size(),
             m_folder.c_str());
     return true;
+}
+
+std::string SettingsStore::keyFolder() const { return pathOf(kKeyFolderName); }
+
+// Earlier builds kept the key beside the values; it moves into its folder, since without it
+// every protected value would be lost. A key already in the folder wins and the other is left.
+void SettingsStore::moveKeyIntoItsFolder() {
+    const std::string folder = keyFolder();
+    const std::string besideValues = pathOf(kKeyFileName);
+    if (::access(besideValues.c_str(), F_OK) == 0 && settingsfile::ensureFolder(folder)) {
+        const std::string target = folder + "/" + kKeyFileName;
+        if (::link(besideValues.c_str(), target.c_str()) == 0) {
+            ::unlink(besideValues.c_str());
+            ZK_LOGI("settings: the key moved into its own folder");
+        } else {
+            ZK_LOGW("settings: a key beside the values is left as it is: %s", std::strerror(errno));
+        }
+    }
+    std::error_code error;
+    if (std::filesystem::is_directory(folder, error)) {
+        settingsfile::keepFolderToOwner(folder);
+    }
 }
 
 void SettingsStore::reset() {
