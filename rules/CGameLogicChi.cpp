@@ -65,10 +65,16 @@ constexpr std::array<ShapeList, kCardIndexCount> makeShapeTable() {
 
 constexpr std::array<ShapeList, kCardIndexCount> kShapes = makeShapeTable();
 
+// How a pair of the partner must be held: exactly two for a chi group and a chained first-fit
+// group (a third copy would be a locked three of a kind), at least two for the first group of a
+// luo, whose rule is "the partner at least twice".
+enum class PartnerPair { Exactly, AtLeast };
+
 // Whether the counts hold the shape's cards; with offeredCard, one copy of the card comes from
-// outside the hand. A three of a kind is locked and never counts as present; a pair of the
-// partner must be exactly two. The card itself is known to be in play and needs only its copies.
-bool holdsShape(const Counts& counts, uint8_t card, const GroupShape& shape, bool offeredCard) {
+// outside the hand. A three of a kind is locked and never counts as present. The card itself is
+// known to be in play and needs only its copies.
+bool holdsShape(const Counts& counts, uint8_t card, const GroupShape& shape, bool offeredCard,
+                PartnerPair pair = PartnerPair::Exactly) {
     for (uint8_t k = 0; k < 3; ++k) {
         const uint8_t index = shape.index[k];
         if (k > 0 && (index == shape.index[0] || (k == 2 && index == shape.index[1]))) {
@@ -83,7 +89,8 @@ bool holdsShape(const Counts& counts, uint8_t card, const GroupShape& shape, boo
             if (held < need - (offeredCard ? 1 : 0)) {
                 return false;
             }
-        } else if (need == 2 ? held != 2 : (held == 0 || held == 3)) {
+        } else if (need == 2 ? (pair == PartnerPair::Exactly ? held != 2 : held < 2)
+                             : (held == 0 || held == 3)) {
             return false;
         }
     }
@@ -164,7 +171,7 @@ uint8_t luoSearch(const Counts& counts, uint8_t card, tagChiCardInfo& info) {
     uint8_t stored = 0;
     for (uint8_t s = 0; s < shapes.count && stored < kMaxLuoCount; ++s) {
         const GroupShape& shape = shapes.shape[s];
-        if (holdsShape(counts, card, shape, false) &&
+        if (holdsShape(counts, card, shape, false, PartnerPair::AtLeast) &&
             completeLuo(counts, card, shape, info.LuoItemArray[stored])) {
             ++stored;
         }
