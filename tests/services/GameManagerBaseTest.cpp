@@ -75,9 +75,19 @@ TEST_P(LogonFinish, AsksForASeatOrAttachesTheTable) {
     EXPECT_EQ(sent(server, room::kMainFrame, room::kSubGameOption), c.expectTable ? 1u : 0u);
     EXPECT_EQ(manager->getReconnectState(), State::Watching);
     EXPECT_EQ(manager->getServerItem(), privateServer);
-    if (c.ownStatus >= 0) {
-        // A free user's logon ends the wait; a seated one's ends with the table's own scene.
-        EXPECT_EQ(loadingShown(), false);
+    if (c.expectTable) {
+        // The table is asked for once, for the server's kind, and set up for the game; the
+        // overlay stays for the game manager's CreateGame, which takes it away with the table
+        // scene it shows.
+        EXPECT_EQ(manager->createdKinds, std::vector<uint16_t>{kGameKind});
+        EXPECT_EQ(table.journal,
+                  (std::vector<std::string>{"clearInfo", "reset reconnecting=0", "setup"}));
+        EXPECT_TRUE(loadingShown());
+    } else {
+        EXPECT_TRUE(manager->createdKinds.empty());
+        // A free user's logon ends the wait here; without the own user in the room the wait
+        // goes on until the seat is given.
+        EXPECT_EQ(loadingShown(), c.ownStatus < 0);
     }
 }
 

@@ -140,7 +140,10 @@ TEST_F(LoginChainTest, WholeLoginFromTheBridgeToThePublishedLocation) {
     lobby->release();
 }
 
-TEST_F(LoginChainTest, OtherRefusalCodesShowThePlazaTextAndRegisterNothing) {
+// Which refusal codes lead to a registration is the login scene's choice, made in its double
+// here; what the services owe it is the refusal itself: its code, its text in UTF-8, no success
+// report after it, and the connection kept open for a registration.
+TEST_F(LoginChainTest, ARefusalReachesTheLoginSceneWithItsCodeAndTextOnAnOpenConnection) {
     plaza.acceptLogon(account(), servers());
     plaza.refuseLogon(5, "账号已冻结");
     web.queueReply(FakeWebServer::kAccessTokenPath, svctest::jsonReply(svctest::kTokenAnswer));
@@ -150,12 +153,15 @@ TEST_F(LoginChainTest, OtherRefusalCodesShowThePlazaTextAndRegisterNothing) {
     loginScene->pressWeiXinButton();
     ASSERT_TRUE(runUntil([&] { return !loginScene->shownText.empty(); }));
     settle();
-    EXPECT_EQ(loginScene->shownText, "账号已冻结");
-    EXPECT_EQ(plazaGot(plaza::kMainLogon, plaza::kSubRegisterAccounts).size(), 0u);
-    EXPECT_EQ(scenes->lobbyEntered, 0);
+    EXPECT_EQ(loginScene->shownText, "账号已冻结") << "sent in GB2312, handed on in UTF-8";
+    EXPECT_EQ(journal, (std::vector<std::string>{"login:wx ok openid-9f8e refresh=0",
+                                                 "login:plaza refused 5"}));
+    EXPECT_EQ(plaza.openSessions(), 1u);
 }
 
-TEST_F(LoginChainTest, RegistrationAlsoFollowsCode3) {
+// A registration after a refusal (code 3 here) goes out on the refused connection, and the
+// plaza's answer to it completes the login as a logon would.
+TEST_F(LoginChainTest, ARegistrationGoesOutOnTheRefusedConnectionAndCompletesTheLogin) {
     plaza.acceptLogon(account(), servers());
     plaza.refuseLogon(3, "请注册");
     svctest::answerUserService(plaza, svctest::AccountInfo{});
@@ -165,7 +171,17 @@ TEST_F(LoginChainTest, RegistrationAlsoFollowsCode3) {
     makeLoginScene();
     loginScene->pressWeiXinButton();
     ASSERT_TRUE(runUntil([&] { return scenes->lobbyEntered == 1; }));
-    EXPECT_EQ(plazaGot(plaza::kMainLogon, plaza::kSubRegisterAccounts).size(), 1u);
+    const auto logon = plazaGot(plaza::kMainLogon, plaza::kSubLogonAccounts);
+    const auto reg = plazaGot(plaza::kMainLogon, plaza::kSubRegisterAccounts);
+    ASSERT_EQ(logon.size(), 1u);
+    ASSERT_EQ(reg.size(), 1u);
+    EXPECT_EQ(reg[0].session, logon[0].session);
+    EXPECT_EQ(reg[0].body,
+              svctest::registerRecordBytes(svctest::kLogonPassword, 0, "openid-9f8e", "张三"));
+    const std::vector<std::string> expected = {"login:wx ok openid-9f8e refresh=0",
+                                               "login:plaza refused 3", "login:plaza ok",
+                                               "login:plaza complete"};
+    EXPECT_EQ(std::vector<std::string>(journal.begin(), journal.begin() + 4), expected);
 }
 
 // Each plaza request that the player waits for under the overlay ends after 10 s of silence
