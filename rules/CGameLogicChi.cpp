@@ -47,18 +47,6 @@ Counts unlockedHand(const uint8_t cbCardIndex[kCardIndexCount]) {
     return hand;
 }
 
-// Clears a record with plain 16-byte stores (the last one overlapping): a memset of its 170
-// bytes becomes a string instruction whose start-up alone costs more than a search.
-void clearRecord(tagChiCardInfo& info) {
-    static_assert(sizeof(tagChiCardInfo) > 16);
-    auto* bytes = reinterpret_cast<unsigned char*>(&info);
-    const std::array<unsigned char, 16> zeros{};
-    for (std::size_t at = 0; at + 16 < sizeof info; at += 16) {
-        std::memcpy(bytes + at, zeros.data(), 16);
-    }
-    std::memcpy(bytes + sizeof info - 16, zeros.data(), 16);
-}
-
 // A group of three holding one card, by index: the card's own copies in it, the two places it
 // takes from besides (both the partner in the mixed forms), what their counts must allow, and
 // the codes written for it.
@@ -256,7 +244,7 @@ uint8_t CGameLogic::GetActionChiCard(const uint8_t cbCardIndex[kCardIndexCount],
         // A record starts clean, so a chi that needs no luo never carries an older luo list. A
         // failed luo search writes nothing, so the record it leaves is clean as well.
         tagChiCardInfo& info = ChiCardInfo[found];
-        clearRecord(info);
+        card_math::clearRecord(info);
         if (heldWithOffered > shape.cardCopies) {  // copies of the card stay in the hand
             Counts left = hand;
             takeShape(left, card, shape, true);
