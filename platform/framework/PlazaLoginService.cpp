@@ -114,6 +114,8 @@ bool PlazaLoginService::onLogonFailure(const uint8_t* data, int size) {
     }
     const std::string text = utility::gb2312ToUtf8(reader.restText());
     ZK_LOGI("PlazaLoginService: logon refused, code %d", code);
+    // The answer is in; the connection stays open for a registration, which waits anew.
+    awaitReply(false);
     if (m_pSink != nullptr) {
         m_pSink->onGPLoginFailure(static_cast<unsigned int>(code), text.c_str());
     }
