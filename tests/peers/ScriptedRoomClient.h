@@ -52,14 +52,17 @@ public:
 
     bool connect() { return connection_.ConnectServer(entry_, 0, 0); }
 
-    // Once a frame: the due local moves, and a reconnect after a shut.
+    // Once a frame: the due local moves, and a reconnect after a shut. Like a player at the
+    // table, it moves only once the scene of its connection has come.
     void frame() {
         if (lost_ && connection_.GetServiceStatus() != framework::RoomServerConnection::Status::Connecting) {
             lost_ = false;
+            sceneSeen_ = false;
             ++reconnectAttempts;
             connect();
         }
-        while (auto move = player_.takeLocalMove()) {
+        while (sceneSeen_ && player_.hasLocalMove()) {
+            const auto move = player_.takeLocalMove();
             moves.push_back(move->describe());
             if (move->sendsMessage) {
                 send(move->message.main, move->message.sub, move->message.body);
@@ -113,6 +116,7 @@ public:
     bool OnEventSceneMessage(uint8_t status, bool, void* data, int size) override {
         const auto* bytes = static_cast<const uint8_t*>(data);
         scenes.push_back({status, std::vector<uint8_t>(bytes, bytes + size)});
+        sceneSeen_ = true;
         if (status == peers::game::kStatusPlay) {
             send(200, peers::game::kSubDealFinished, {});
             const auto& body = scenes.back().body;
@@ -155,6 +159,7 @@ private:
     GameServerItem* entry_ = nullptr;
     bool lost_ = false;
     bool left_ = false;
+    bool sceneSeen_ = false;
 };
 
 }  // namespace peertest
