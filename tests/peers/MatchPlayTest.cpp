@@ -9,7 +9,9 @@
 #include "peers/FakeRoomServer.h"
 #include "peers/MatchPlayer.h"
 #include "peers/MatchScript.h"
+#include "platform/engine/Director.h"
 #include "platform/framework/NetProtocol.h"
+#include "tests/peers/ScriptText.h"
 #include "tests/peers/ScriptedRoomClient.h"
 
 namespace {
@@ -40,11 +42,31 @@ protected:
         harness.reset();
     }
 
-    MatchPlayer& play(const std::string& name) {
-        MatchPlayer& player = server.playMatch(shipped(name));
+    MatchPlayer& play(const std::string& name) { return play(shipped(name)); }
+    MatchPlayer& play(MatchScript script, bool connect = true) {
+        MatchPlayer& player = server.playMatch(std::move(script));
         client = std::make_unique<ScriptedRoomClient>(player, server.port());
-        EXPECT_TRUE(client->connect());
+        if (connect) {
+            EXPECT_TRUE(client->connect());
+        }
         return player;
+    }
+    MatchPlayer& playText(const std::string& json) {
+        std::string error;
+        auto script = MatchScript::parse(json, error);
+        EXPECT_TRUE(script.has_value()) << error;
+        return play(script ? std::move(*script) : MatchScript{});
+    }
+    // Frames with the client making its moves, until the condition holds (at most `frames`).
+    bool runUntil(const std::function<bool()>& condition, int frames = 600) {
+        for (int i = 0; i < frames; ++i) {
+            if (condition()) {
+                return true;
+            }
+            loop->step();
+            client->frame();
+        }
+        return condition();
     }
 
     std::vector<int> gameSubsSeen() const {
@@ -61,6 +83,8 @@ protected:
     std::unique_ptr<ScriptedRoomClient> client;
 };
 
+using State = MatchPlayer::State;
+
 TEST_F(MatchPlayTest, OneGameMatchPlaysToItsEndOverLoopback) {
     MatchPlayer& player = play("one-game.json");
     ASSERT_TRUE(client->playToEnd(*loop)) << player.report();
@@ -73,6 +97,134 @@ TEST_F(MatchPlayTest, OneGameMatchPlaysToItsEndOverLoopback) {
     ASSERT_EQ(client->scenes.size(), 1u);
     EXPECT_EQ(client->scenes[0].status, peers::game::kStatusFree);
     EXPECT_EQ(player.reconnects(), 0);
+}
+
+TEST_F(MatchPlayTest, AWrongAnswerStopsTheMatchAndSaysWhatWasExpectedAndWhatCame) {
+    MatchPlayer& player = play("one-game.json");
+    client->alterMove = [](peers::LocalMove& move) {
+        if (move.kind == peers::LocalMove::Kind::Discard && move.card == 0x09) {
+            move.message.body = {0x07};
+        }
+    };
+    EXPECT_FALSE(client->playToEnd(*loop));
+    EXPECT_EQ(player.state(), State::Failed);
+    ASSERT_EQ(player.mismatches().size(), 1u);
+    const MatchPlayer::Mismatch& mismatch = player.mismatches()[0];
+    EXPECT_EQ(mismatch.where, "game 1 step 10 (expect outCard)");
+    EXPECT_EQ(mismatch.expected, "outCard s9");
+    EXPECT_EQ(mismatch.received, "outCard s7");
+    EXPECT_NE(player.report().find("game 1 step 10 (expect outCard): expected outCard s9, got "
+                                   "outCard s7"),
+              std::string::npos);
+    // The server stops there: the discard it would have answered with never comes.
+    loop->run(60);
+    EXPECT_EQ(std::count_if(client->gameMessages.begin(), client->gameMessages.end(),
+                            [](const auto& m) { return m.sub == peers::game::kSubSendCard; }),
+              0);
+}
+
+TEST_F(MatchPlayTest, AClientThatDoesNotAnswerFailsAfterTheBoundedWait) {
+    MatchPlayer& player = play("one-game.json");
+    client->makesMoves = false;
+    ASSERT_TRUE(runUntil([&] { return player.state() == State::Playing; }));
+    loop->run(MatchScript::kDefaultFrameLimit - 10);
+    EXPECT_FALSE(player.failed());
+    loop->run(20);
+    ASSERT_TRUE(player.failed());
+    EXPECT_EQ(player.mismatches()[0].where, "game 1 step 2 (expect ready)");
+    EXPECT_EQ(player.mismatches()[0].received, "nothing within 3600 frames");
+}
+
+TEST_F(MatchPlayTest, ALogonOfAnotherUserIsRefused) {
+    MatchPlayer& player = play(shipped("one-game.json"), false);
+    GlobalUserInfo::getInstance()->GetGlobalUserData()->dwUserID = 4242;
+    ASSERT_TRUE(client->connect());
+    ASSERT_TRUE(runUntil([&] { return !client->logonFailures.empty(); }));
+    EXPECT_EQ(client->logonFailures[0], "用户不在此房间");
+    ASSERT_TRUE(player.failed());
+    EXPECT_EQ(player.mismatches()[0].received, "a logon of another user");
+}
+
+TEST_F(MatchPlayTest, ACreateRequestSeatsTheLocalUserAndTheOpponentsJoinTheTable) {
+    MatchPlayer& player = play(shipped("one-game.json"), false);
+    client->seatBy = ScriptedRoomClient::SeatBy::Create;
+    ASSERT_TRUE(client->connect());
+    ASSERT_TRUE(runUntil([&] { return !client->scenes.empty(); }));
+    ASSERT_TRUE(player.createRequest().has_value());
+    EXPECT_EQ(player.createRequest()->gameCountIndex, 2);
+    EXPECT_EQ(player.createRequest()->rules, 0x55u);
+    for (int index = 0; index < 3; ++index) {
+        IClientUserItem* user = client->connection().GetUserItemByIndex(index);
+        ASSERT_NE(user, nullptr);
+        EXPECT_EQ(user->GetUserID(), 1001u + static_cast<uint32_t>(index));
+        EXPECT_EQ(user->GetTableID(), 4);
+        EXPECT_EQ(user->GetChairID(), index);
+        EXPECT_TRUE(user->IsSeated());
+    }
+    EXPECT_EQ(server.countOf(10, 402), 1u);
+}
+
+TEST_F(MatchPlayTest, AJoinOfAnotherRoomNumberSeatsNobody) {
+    MatchPlayer& player = play(shipped("one-game.json"), false);
+    client->seatBy = ScriptedRoomClient::SeatBy::Join;
+    client->joinNumber = 654321;
+    ASSERT_TRUE(client->connect());
+    ASSERT_TRUE(runUntil([&] { return !client->requestFailures.empty(); }));
+    EXPECT_EQ(client->requestFailures[0], "房间不存在");
+    loop->run(30);
+    EXPECT_EQ(player.state(), State::Seating);
+    ASSERT_NE(client->connection().GetMeUserItem(), nullptr);
+    EXPECT_FALSE(client->connection().GetMeUserItem()->IsSeated());
+}
+
+TEST_F(MatchPlayTest, AReconnectLogonBringsTheThreeUsersSeatedAsTheyPlay) {
+    const MatchScript script = shipped("one-game.json");
+    MatchPlayer& player = play(script);
+    const std::size_t discard = script.firstStepOfGame(1) + 9;  // game 1 step 10, expect outCard
+    player.dropBefore(discard);
+    ASSERT_TRUE(runUntil([&] { return player.reconnects() == 1; }, 2000)) << player.report();
+    ASSERT_TRUE(runUntil([&] { return client->scenes.size() == 2; }));
+    for (int index = 0; index < 3; ++index) {
+        IClientUserItem* user = client->connection().GetUserItemByIndex(index);
+        ASSERT_NE(user, nullptr);
+        EXPECT_EQ(user->GetChairID(), index);
+        EXPECT_EQ(user->GetUserStatus(), 5) << "chair " << index;
+    }
+    // The discard that the drop cut off is made again on the restored table.
+    ASSERT_TRUE(client->playToEnd(*loop)) << player.report();
+    EXPECT_EQ(std::count(client->moves.begin(), client->moves.end(), "discard s9"), 2);
+    EXPECT_EQ(server.receivedOf(200, 1).size(), 2u);  // s9 once, s7 once
+}
+
+TEST_F(MatchPlayTest, RawScenePauseAndObserverStepsDoWhatTheySay) {
+    MatchPlayer& player = playText(peertest::scriptWith(
+        R"({"send": "raw", "main": 200, "sub": 109, "body": "0a 01 00"},
+           {"send": "statusPlay"}, {"expect": "dealFinished"}, {"pause": 0.5},
+           {"send": "putCard", "chair": 1})"));
+    std::vector<std::string> observed;
+    std::vector<uint64_t> frameOf;
+    player.setStepObserver([&](std::size_t, const peers::ScriptStep& step) {
+        observed.push_back(step.text);
+        frameOf.push_back(engine::Director::getInstance()->getFrameCount());
+    });
+    ASSERT_TRUE(client->playToEnd(*loop)) << player.report();
+    loop->run(5);  // the last record on its way
+
+    ASSERT_EQ(observed.size(), player.script().steps().size());
+    EXPECT_EQ(observed.back(), "game 1 step 9 (send putCard)");
+    // Half a second of frames between the pause's start and the step after it.
+    EXPECT_GE(frameOf[8] - frameOf[6], 30u);
+    // The raw bytes arrive as they are; the model never saw them, so the card from the stock
+    // that follows is still the stock's first.
+    const auto raw = std::find_if(client->gameMessages.begin(), client->gameMessages.end(),
+                                  [](const auto& m) { return m.sub == 109; });
+    ASSERT_NE(raw, client->gameMessages.end());
+    EXPECT_EQ(raw->body, (std::vector<uint8_t>{0x0A, 0x01, 0x00}));
+    EXPECT_EQ(client->gameMessages.back().body, (std::vector<uint8_t>{0x0A, 0x01, 0x00, 0x01}));
+    // The scene sent in the middle of the game is the model's at that step; the client answers
+    // it as it answers every StatusPlay, with a deal-finished message the script expects.
+    ASSERT_EQ(client->scenes.size(), 2u);
+    EXPECT_EQ(client->scenes[1].body, peers::encode(player.script().stateBefore(5).statusPlay()));
 }
 
 // What the client sent of the messages a script speaks about, in order, as the server got them.
