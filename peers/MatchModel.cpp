@@ -74,8 +74,9 @@ tagWeaveItem chiWeave(const CardGroup& group, uint8_t centre, uint16_t copyValue
 int findWeave(const SeatModel& seat, uint8_t card, std::initializer_list<uint32_t> kinds) {
     for (std::size_t i = 0; i < seat.weaves.size(); ++i) {
         const tagWeaveItem& weave = seat.weaves[i];
-        if (weave.cbCenterCard == card &&
-            std::find(kinds.begin(), kinds.end(), weave.dwWeaveKind) != kinds.end()) {
+        // The record is packed: its fields are copied, never bound to a reference.
+        const uint32_t kind = weave.dwWeaveKind;
+        if (weave.cbCenterCard == card && std::find(kinds.begin(), kinds.end(), kind) != kinds.end()) {
             return static_cast<int>(i);
         }
     }

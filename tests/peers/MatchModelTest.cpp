@@ -224,15 +224,15 @@ TEST_F(FullMatchModel, TheChiRowsAreTheRulesEnginesOptionsForTheLocalHand) {
 TEST_F(FullMatchModel, WeavesAndCardsAddUpThroughTheFirstGame) {
     const MatchModel& afterDeal = before(1, 11);
     EXPECT_EQ(afterDeal.seat(2).weaves.size(), 2u);  // the ti of s10 and the kan of b7
-    EXPECT_EQ(afterDeal.seat(2).weaves[0].dwWeaveKind, kActionTi);
+    EXPECT_EQ(uint32_t{afterDeal.seat(2).weaves[0].dwWeaveKind}, kActionTi);
     EXPECT_EQ(afterDeal.seat(2).handCount(), 20 - 4 + 1 - 3);
-    EXPECT_EQ(afterDeal.seat(1).weaves[0].dwWeaveKind, kActionKan);
+    EXPECT_EQ(uint32_t{afterDeal.seat(1).weaves[0].dwWeaveKind}, kActionKan);
     EXPECT_EQ(afterDeal.stock().size(), 18u);
 
     // The kan of s5 turned into a pao when chair 2 turned the fourth s5.
     const MatchModel& afterPao = before(1, 21);
     ASSERT_EQ(afterPao.seat(1).weaves.size(), 1u);
-    EXPECT_EQ(afterPao.seat(1).weaves[0].dwWeaveKind, kActionPao);
+    EXPECT_EQ(uint32_t{afterPao.seat(1).weaves[0].dwWeaveKind}, kActionPao);
     EXPECT_EQ(afterPao.seat(1).weaves[0].cbCardCount, 4);
     EXPECT_EQ(afterPao.current(), 1);
     EXPECT_EQ(afterPao.centre().card, 0);
@@ -265,9 +265,9 @@ TEST_F(FullMatchModel, TheSceneOfATurnCarriesTheHandWeavesPassedCardsAndOffer) {
     EXPECT_EQ(scene.centreCard, 0);
     EXPECT_EQ(scene.leftCount, 19 - 3);
     EXPECT_EQ(scene.weaveCounts, (peers::ChairBytes{2, 0, 0}));
-    EXPECT_EQ(scene.weaves[0][0].dwWeaveKind, kActionPeng);
-    EXPECT_EQ(scene.weaves[0][1].dwWeaveKind, kActionWei);
-    EXPECT_EQ(scene.weaves[0][1].cbCenterCard, 0x03);
+    EXPECT_EQ(uint32_t{scene.weaves[0][0].dwWeaveKind}, kActionPeng);
+    EXPECT_EQ(uint32_t{scene.weaves[0][1].dwWeaveKind}, kActionWei);
+    EXPECT_EQ(uint16_t{scene.weaves[0][1].cbCenterCard}, 0x03);
     const auto index = [](uint8_t card) { return CGameLogic::getInstance()->SwitchToCardIndex(card); };
     EXPECT_EQ(scene.passed[0][index(0x09)], 1);
     EXPECT_EQ(scene.passed[1][index(0x02)], 1);

@@ -313,8 +313,8 @@ TEST_F(MatchPlayTest, FullMatchPlaysEveryGameAndRecoversTheDroppedConnection) {
     EXPECT_EQ(atDrop.current(), 0);
     EXPECT_TRUE(atDrop.mustDiscard());
     ASSERT_EQ(atDrop.seat(0).weaves.size(), 2u);
-    EXPECT_EQ(atDrop.seat(0).weaves[0].dwWeaveKind, kActionPeng);
-    EXPECT_EQ(atDrop.seat(0).weaves[1].dwWeaveKind, kActionWei);
+    EXPECT_EQ(uint32_t{atDrop.seat(0).weaves[0].dwWeaveKind}, kActionPeng);
+    EXPECT_EQ(uint32_t{atDrop.seat(0).weaves[1].dwWeaveKind}, kActionWei);
 
     // Every message once: the restore adds only its own deal-finished message.
     EXPECT_EQ(scriptMessagesReceived(server), expectedAfterRestores(script, {reconnect}));
