@@ -84,6 +84,12 @@ void MatchPlayer::onLogon(PeerSession& session, const ReceivedFrame& frame) {
                      LoopbackServer::codeAndText(1, "用户不在此房间"));
         return;
     }
+    if (PeerSession* previous = client(); previous != nullptr && previous != &session) {
+        // A client that comes back before its old connection was seen to close: the old one is
+        // stale, and this logon is a reconnect.
+        previous->drop();
+        loseClient();
+    }
     clientSession_ = session.id();
     FakeRoomServer::sendLogonStart(session, script_.room().serverType);
     sendUsers(session, true);
@@ -171,6 +177,8 @@ void MatchPlayer::onGameOption(PeerSession& session, const ReceivedFrame&) {
     session.send(room::kMainPrivate, room::kSubPrivateRoomInfo,
                  FakeRoomServer::privateRoomInfo(info));
     clientSession_ = session.id();
+    // The client answers a StatusPlay with a deal-finished message, whatever made it ask.
+    restoredDeals_ = status == game::kStatusPlay ? 1 : 0;
     if (state_ == State::Seating) {
         state_ = State::Playing;
         restartWait();
@@ -179,7 +187,6 @@ void MatchPlayer::onGameOption(PeerSession& session, const ReceivedFrame&) {
     if (state_ == State::AwaitingReconnect) {
         ++reconnects_;
         restartWait();
-        restoredDeals_ = status == game::kStatusPlay ? 1 : 0;
         handOutDueMovesAgain();
         state_ = State::Playing;
         ZK_LOGI("MatchPlayer: the client is back at %s",

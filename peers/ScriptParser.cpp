@@ -379,9 +379,9 @@ bool ScriptParser::sendStep(ScriptFields& fields, const std::string& kind, Scrip
                                body.value_or(std::vector<uint8_t>{})});
         return true;
     }
-    static constexpr const char* kRoomRecords[] = {"roomInfo", "dismissInfo", "roomEnd",
-                                                   "userStatus", "ready", "userLeave",
-                                                   "systemMessage"};
+    static constexpr const char* kRoomRecords[] = {"privateInfo", "roomInfo", "dismissInfo",
+                                                   "roomEnd", "userStatus", "ready",
+                                                   "userLeave", "systemMessage"};
     if (std::find(std::begin(kRoomRecords), std::end(kRoomRecords), kind) !=
         std::end(kRoomRecords)) {
         return sendRoomRecord(fields, kind, step);
@@ -697,6 +697,13 @@ std::optional<GameMessage> ScriptParser::buildScores(ScriptFields& fields,
 bool ScriptParser::sendRoomRecord(ScriptFields& fields, const std::string& kind,
                                   ScriptStep& step) {
     const MatchRoom& room = script_.room_;
+    if (kind == "privateInfo") {
+        fields.only({"send", "fill", "note"});
+        const auto fill = static_cast<uint8_t>(fields.number("fill").value_or(0));
+        step.frames.push_back(
+            {room::kMainPrivate, room::kSubPrivateInfo, FakeRoomServer::privateInfo(fill)});
+        return !fields.failed();
+    }
     if (kind == "roomInfo") {
         fields.only({"send", "gameType", "rules", "played", "number", "creator", "total",
                      "values", "note"});

@@ -196,6 +196,21 @@ TEST_F(MatchPlayTest, AReconnectLogonBringsTheThreeUsersSeatedAsTheyPlay) {
     EXPECT_EQ(server.receivedOf(200, 1).size(), 2u);  // s9 once, s7 once
 }
 
+TEST_F(MatchPlayTest, AClientThatComesBackAtOnceIsRestoredAsAfterADrop) {
+    const MatchScript script = shipped("one-game.json");
+    MatchPlayer& player = play(script);
+    const std::size_t peng = script.firstStepOfGame(1) + 18;  // game 1 step 19, expect operate
+    ASSERT_TRUE(runUntil([&] { return player.position() == peng; })) << player.report();
+    // The client closes and logs on again while the server is not polled: the server reads the
+    // close and the new logon in one poll.
+    client->connection().CloseConnect(10);
+    ASSERT_TRUE(client->connect());
+    harness->frames(3);
+    ASSERT_TRUE(client->playToEnd(*loop)) << player.report();
+    EXPECT_EQ(player.reconnects(), 1);
+    EXPECT_EQ(server.receivedOf(200, 2).size(), 2u);  // the peng once, the hu once
+}
+
 TEST_F(MatchPlayTest, RawScenePauseAndObserverStepsDoWhatTheySay) {
     MatchPlayer& player = playText(peertest::scriptWith(
         R"({"send": "raw", "main": 200, "sub": 109, "body": "0a 01 00"},
