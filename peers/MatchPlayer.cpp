@@ -120,12 +120,10 @@ void MatchPlayer::sendUsers(PeerSession& session, bool includeOwn) {
         user.underWrite = seat.location;
         user.logonIp = seat.ip;
         user.headHttp = seat.headHttp;
-        if (seated_) {
+        user.status = seated_ ? state.seat(chair).userStatus : kStatusFreeUser;
+        if (user.status >= kStatusSeated) {
             user.table = room.table;
             user.chair = chair;
-            user.status = state.seat(chair).userStatus;
-        } else {
-            user.status = kStatusFreeUser;
         }
         session.send(room::kMainUser, room::kSubUserEnter, FakeRoomServer::userRecord(user));
     }
