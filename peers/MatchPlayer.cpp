@@ -101,7 +101,7 @@ void MatchPlayer::onLogon(PeerSession& session, const ReceivedFrame& frame) {
 
 void MatchPlayer::sendUsers(PeerSession& session, bool includeOwn) {
     const MatchModel& state = model();
-    const MatchRoom& room = script_.room();
+    const MatchRoom& matchRoom = script_.room();
     for (uint16_t k = 0; k < game::kChairCount; ++k) {
         // The own user comes first, as the room connection expects.
         const uint16_t chair = static_cast<uint16_t>((script_.localChair() + k) % game::kChairCount);
@@ -122,7 +122,7 @@ void MatchPlayer::sendUsers(PeerSession& session, bool includeOwn) {
         user.headHttp = seat.headHttp;
         user.status = seated_ ? state.seat(chair).userStatus : kStatusFreeUser;
         if (user.status >= kStatusSeated) {
-            user.table = room.table;
+            user.table = matchRoom.table;
             user.chair = chair;
         }
         session.send(room::kMainUser, room::kSubUserEnter, FakeRoomServer::userRecord(user));
@@ -165,13 +165,13 @@ void MatchPlayer::onGameOption(PeerSession& session, const ReceivedFrame&) {
                  status == game::kStatusPlay ? encode(state.statusPlay())
                                              : encode(state.statusFree()));
     FakeRoomServer::PrivateRoomInfo info;
-    const MatchRoom& room = script_.room();
-    info.roomKind = room.gameType;
-    info.playRule = room.rules;
+    const MatchRoom& matchRoom = script_.room();
+    info.roomKind = matchRoom.gameType;
+    info.playRule = matchRoom.rules;
     info.playedCount = static_cast<uint32_t>(state.gamesStarted());
-    info.roomNumber = room.number;
-    info.creatorUserId = room.creatorUserId;
-    info.totalCount = room.games;
+    info.roomNumber = matchRoom.number;
+    info.creatorUserId = matchRoom.creatorUserId;
+    info.totalCount = matchRoom.games;
     session.send(room::kMainPrivate, room::kSubPrivateRoomInfo,
                  FakeRoomServer::privateRoomInfo(info));
     clientSession_ = session.id();

@@ -111,15 +111,15 @@ bool ScriptParser::parseRoom(const rapidjson::Value& value) {
     fields.only({"rules", "games", "number", "creator", "gameType", "table", "serverType", "note"});
     fields.require("games");
     fields.require("number");
-    MatchRoom& room = script_.room_;
-    room.rules = fields.number("rules").value_or(0);
-    room.games = fields.number("games").value_or(0);
-    room.number = fields.number("number").value_or(0);
-    room.creatorUserId = fields.number("creator").value_or(0);
-    room.gameType = static_cast<uint8_t>(fields.number("gameType").value_or(0));
-    room.table = static_cast<uint16_t>(fields.number("table").value_or(0));
-    room.serverType = static_cast<uint16_t>(fields.number("serverType").value_or(8));
-    if (!fields.failed() && room.games == 0) {
+    MatchRoom& matchRoom = script_.room_;
+    matchRoom.rules = fields.number("rules").value_or(0);
+    matchRoom.games = fields.number("games").value_or(0);
+    matchRoom.number = fields.number("number").value_or(0);
+    matchRoom.creatorUserId = fields.number("creator").value_or(0);
+    matchRoom.gameType = static_cast<uint8_t>(fields.number("gameType").value_or(0));
+    matchRoom.table = static_cast<uint16_t>(fields.number("table").value_or(0));
+    matchRoom.serverType = static_cast<uint16_t>(fields.number("serverType").value_or(8));
+    if (!fields.failed() && matchRoom.games == 0) {
         fields.fail("a room has at least one game");
     }
     error_ = fields.error();

@@ -450,15 +450,15 @@ bool ScriptParser::sendRoomRecord(ScriptFields& fields, const std::string& kind,
 bool ScriptParser::sendRoomInfo(ScriptFields& fields, ScriptStep& step) {
     fields.only({"send", "gameType", "rules", "played", "number", "creator", "total", "values",
                  "note"});
-    const MatchRoom& room = script_.room_;
+    const MatchRoom& matchRoom = script_.room_;
     FakeRoomServer::PrivateRoomInfo info;
-    info.roomKind = static_cast<uint8_t>(fields.number("gameType").value_or(room.gameType));
-    info.playRule = fields.number("rules").value_or(room.rules);
+    info.roomKind = static_cast<uint8_t>(fields.number("gameType").value_or(matchRoom.gameType));
+    info.playRule = fields.number("rules").value_or(matchRoom.rules);
     info.playedCount =
         fields.number("played").value_or(static_cast<uint32_t>(model_.gamesStarted()));
-    info.roomNumber = fields.number("number").value_or(room.number);
-    info.creatorUserId = fields.number("creator").value_or(room.creatorUserId);
-    info.totalCount = fields.number("total").value_or(room.games);
+    info.roomNumber = fields.number("number").value_or(matchRoom.number);
+    info.creatorUserId = fields.number("creator").value_or(matchRoom.creatorUserId);
+    info.totalCount = fields.number("total").value_or(matchRoom.games);
     for (int64_t value : fields.integers("values").value_or(std::vector<int64_t>{})) {
         info.values.push_back(static_cast<uint32_t>(value));
     }
