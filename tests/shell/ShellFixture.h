@@ -44,6 +44,13 @@ inline std::string textOf(const engine::Node* root, const std::string& name) {
     return "<missing>";
 }
 
+// Draws the running scene into captures/shell/<name>.png beside the test program.
+inline void capture(const testing_support::EngineHarness& harness, const std::string& name) {
+    const std::filesystem::path folder = std::filesystem::path("captures") / "shell";
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(harness.capturePng((folder / (name + ".png")).string()));
+}
+
 // The services' singletons that a test made: gone before the next test.
 inline void releaseServiceSingletons() {
     if (NoticeMsg* notice = NoticeMsg::pInstance()) {
@@ -93,11 +100,7 @@ protected:
     }
 
     // Draws the running scene into captures/shell/<name>.png beside the test program.
-    void capture(const std::string& name) {
-        const std::filesystem::path folder = std::filesystem::path("captures") / "shell";
-        std::filesystem::create_directories(folder);
-        EXPECT_TRUE(engine.capturePng((folder / (name + ".png")).string()));
-    }
+    void capture(const std::string& name) { shelltest::capture(engine, name); }
 
     svctest::TempSettings settings;
     testing_support::EngineHarness engine;
