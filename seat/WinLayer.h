@@ -9,6 +9,10 @@
 #include "rules/GameLogicDefine.h"
 
 class ZKMJPlayer;
+namespace ui {
+class ImageView;
+class Layout;
+}  // namespace ui
 
 // The result of one finished game: the room line, time and games left, the winner's weaves
 // with the winning card circled, the hu statistics, the cards left in the stock (xing cards
@@ -57,4 +61,10 @@ public:
     engine::Node* m_pRecordNode = nullptr;
     std::function<void()> m_kReadyCallback;
     std::function<void()> m_kShareCallback;
+
+private:
+    void openGameRecord();
+    void showOutcome(ui::ImageView* bg, ui::Layout* row, int32_t index, WinState state);
+    void showDrawnGame(ui::ImageView* bg, int32_t count);
+    void showHead(ui::Layout* row, ZKMJPlayer* player);
 };

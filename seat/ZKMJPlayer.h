@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -274,4 +275,69 @@ public:
     ui::Text* m_pTotalScoreTxt = nullptr;
     int32_t m_lTotalScore = 0;
     ui::ImageView* m_pDangdiImg = nullptr;
+
+    // Beyond the design's members: the users whose pictures the head and the popup show, a
+    // deal in progress, and the hand moves still running.
+    uint32_t m_dwHeadUserID = 0;
+    uint32_t m_dwPopupUserID = 0;
+    uint8_t m_bDealRunning = 0;
+    int m_iPendingMoves = 0;
+
+private:
+    struct ColumnSpan {
+        float startX = 0.0f;
+        float step = 0.0f;
+    };
+
+    // Construction and resets.
+    void findHeadWidgets();
+    void findPanelWidgets();
+    void findTemplates();
+    bool reconnecting() const;
+    void emptyAreas();
+
+    // Voices.
+    std::string voiceFolder() const;
+    std::string actionVoiceOf(uint32_t code) const;
+    int tiPaoWeaveCount() const;
+    void updateVoiceTime(float dt);
+
+    // Hand layout.
+    ColumnSpan columnSpan(int columns) const;
+    void placeHandCard(const engine::RefPtr<Card>& card, bool animated);
+    void placeWithoutListing(Card* card, bool animated);
+    static engine::RefPtr<Card> takeCard(uint8_t code, std::vector<engine::RefPtr<Card>>& list);
+    Card* addNewHandCard(uint8_t code);
+    engine::SpriteFrame* normalFaceOf(uint8_t code) const;
+
+    // Dragging and gaps.
+    void dropLeft(Card*& card, engine::Vec2 start);
+    void dropRight(Card*& card, engine::Vec2 start);
+    void dropOverHand(Card*& card, engine::Vec2 start);
+    void restackZOrders();
+    bool dropCardAt(engine::Vec2 position);
+    void runHandMove(engine::Node* card, engine::Vec2 delta);
+    void handMoveEnded();
+    void closeColumnFromSide(engine::Vec2 gap);
+
+    // Deal.
+    void dealStep();
+    void finishDealStep();
+    void joinLastCard(uint8_t code);
+    void flipEnded();
+
+    // Passed cards and weaves.
+    engine::Vec2 foulCellCentre(int n) const;
+    void showThirdOpen(engine::Node* column, const uint8_t cards[4], int places);
+    void bindPeek(engine::Node* column, uint8_t card, int count);
+    std::string smallFaceName(uint8_t code) const;
+
+    // Weave results.
+    bool actsOn(uint16_t chair, uint8_t card) const;
+    uint8_t& handCountOf(uint8_t card);
+    void appendWeave(const tagWeaveItem& weave);
+    tagWeaveItem* weaveOfCard(uint8_t card, std::initializer_list<uint32_t> kinds);
+    void turnWeave(tagWeaveItem& weave, uint8_t card, uint32_t kind, uint16_t extra);
+    void takeFromHandDisplay(uint8_t card, int copies);
+    void redrawLater();
 };

@@ -20,6 +20,10 @@ public:
     // Sends a game message (main 200) through the table base; false when nothing was sent.
     virtual bool sendGameMessage(int sub, const void* data, int size) = 0;
 
+    // The table sends a played card now: the turn is the local player's and a game is being
+    // played. The seat lets a card leave the hand only then.
+    virtual bool canSendOutCard() const = 0;
+
     // Asks the plaza for the individual information of the users at the table; the answers
     // update their room records.
     virtual void queryPlayerInfo() = 0;
