@@ -277,8 +277,13 @@ void ZKMJGameScence::EnterScence() {
     schedule([this](float dt) { updatePlayerHead(dt); }, kHeadScheduleKey, 1.0f);
     initChi();
     NoticeMsg::getInstance()->resetUi();
+    // Users left from an earlier visit go. The room connection seats this visit's users while
+    // it attaches the table, before the table's scene comes on screen, so the seats the table
+    // base lists now are current and keep their players.
     for (ZKMJPlayer* seat : m_pPlayers) {
-        seat->setUserItem(nullptr);
+        if (getGamePlayerByUserItem(seat->getUserItem()) != seat) {
+            seat->setUserItem(nullptr);
+        }
     }
     std::memset(m_pUpdateData, 0, sizeof(m_pUpdateData));
     m_vecGameScores.clear();

@@ -106,6 +106,7 @@ public:
     // What the seats and the result layer need of the table.
     bool isReconnecting() const override { return m_bReconnecting != 0; }
     bool sendGameMessage(int sub, const void* data, int size) override;
+    bool canSendOutCard() const override { return canSendDiscard(); }
     void playChairVoice(uint16_t chair) override;
     engine::Node* createGameRecord() override;
 

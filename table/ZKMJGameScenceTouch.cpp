@@ -94,11 +94,9 @@ void ZKMJGameScence::endDrag(engine::Touch* touch, bool cancelled) {
     if (getGameState() != kStatePlaying) {
         return;
     }
-    // The card leaves the hand only when its discard can go out; otherwise the seat puts it
-    // back, so no card is ever lost between the hand and the wire.
-    const engine::Vec2 line = (!cancelled && canSendDiscard())
-                                  ? m_pRootNode->convertToWorldSpace(m_posOutCardLine)
-                                  : kUnreachableLine;
+    // The card leaves the hand only when its discard goes out (the seat asks canSendOutCard);
+    // a cancelled touch is no drop, so its card goes back whatever its height.
+    const engine::Vec2 line = cancelled ? kUnreachableLine : m_pRootNode->convertToWorldSpace(m_posOutCardLine);
     if (!m_pSelfPlayer->ccTouchEnded(touch, line, {0.0f, 0.0f})) {
         return;
     }
