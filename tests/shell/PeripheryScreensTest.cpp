@@ -77,7 +77,9 @@ TEST_F(EachGameRecordTest, EachLineShowsItsOwnPlayersTextsAndHeadImage) {
     EXPECT_EQ(textOf(line, "textZimo"), "+1");
 
     ASSERT_TRUE(svctest::pumpUntil([&] { engine.frame(); }, [&] {
-        return HeadImageDownloader::getInstance()->cachedImage(7002) != nullptr;
+        HeadImageDownloader* heads = HeadImageDownloader::getInstance();
+        return heads->cachedImage(7000) != nullptr && heads->cachedImage(7001) != nullptr &&
+               heads->cachedImage(7002) != nullptr;
     }));
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
