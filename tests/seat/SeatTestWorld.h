@@ -26,6 +26,7 @@
 #include "platform/framework/ClientUserItem.h"
 #include "platform/framework/TextUtility.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/LayoutInfo.h"
 #include "platform/ui/SceneReader.h"
 #include "platform/ui/ScriptValues.h"
@@ -128,8 +129,11 @@ public:
         onTouchEnded(touch, event);
     }
 
-    // What the table hands every seat at game start.
+    // What the table does to every seat at game start before it deals.
     void prepareGameStart() {
+        for (auto& seat : seats) {
+            seat->defaultState(0);
+        }
         auto* cardInfo = root->getChildByName("cardInfo");
         bigCard = ui::findChild<ui::ImageView>(cardInfo, "bigCard");
         engine::Node* back = cardInfo->getChildByName("bigCardBack");
