@@ -29,7 +29,10 @@ protected:
 
     void offer(uint32_t mask) { game(game_cmd::SUB_S_OPERATE_NOTIFY, operateNotify(s(3), mask)); }
     std::vector<Bytes> answers() const { return sentGame(game_cmd::SUB_C_OPERATE_CARD); }
-    ui::Button* button(const char* name) const { return ui::findWidget<ui::Button>(root(), name); }
+    bool enabled(const char* name) const {
+        const ui::Button* button = ui::findWidget<ui::Button>(root(), name);
+        return button != nullptr && button->isEnabled();
+    }
 
     std::vector<engine::Node*> rows(engine::Node* panel) const {
         std::vector<engine::Node*> found;
@@ -72,9 +75,9 @@ TEST_F(OperateTest, TheOfferDecidesWhichButtonsShowAndWork) {
         EXPECT_EQ(shown("btnChi"), c.chiShown);
         EXPECT_EQ(shown("btnGuo"), c.guoShown);
         if (c.pengShown) {
-            EXPECT_EQ(button("btnPeng")->isEnabled(), c.pengOn);
-            EXPECT_EQ(button("btnChi")->isEnabled(), c.chiOn);
-            EXPECT_TRUE(button("btnGuo")->isEnabled());
+            EXPECT_EQ(enabled("btnPeng"), c.pengOn);
+            EXPECT_EQ(enabled("btnChi"), c.chiOn);
+            EXPECT_TRUE(enabled("btnGuo"));
         }
     }
 }
