@@ -64,7 +64,7 @@ void ZKGame::onExit() {
     engine::Layer::onExit();
     // The table scene runs next: the manager leaves the lobby scenes alone meanwhile.
     if (ZKScenceManager* scenes = ZKScenceManager::pInstance()) {
-        scenes->clearRootNode();
+        scenes->clearRootNode(this);
     }
     LoadingOverlay::getInstance()->remove();
 }

@@ -61,6 +61,12 @@ void ZKScenceManager::init(engine::Node* parent) {
     }
 }
 
+void ZKScenceManager::clearRootNode(const engine::Node* parent) {
+    if (m_pRootNode != nullptr && m_pRootNode->getParent() == parent) {
+        m_pRootNode = nullptr;
+    }
+}
+
 engine::Scene* ZKScenceManager::makeLobbyRootScene() { return ZKGame::scene(false); }
 
 void ZKScenceManager::HideAll(engine::Node*) {

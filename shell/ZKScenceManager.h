@@ -65,8 +65,10 @@ public:
     ZKHomeScence* getHomeScene();
 
     engine::Node* getRootNode() const { return m_pRootNode; }
-    // The root node leaves the stage when a table starts: the lobby scenes end with it.
-    void clearRootNode() { m_pRootNode = nullptr; }
+    // The root node leaves the stage when a table starts: the lobby scenes end with it. Only
+    // the root under that parent is forgotten, so a root that leaves after the next one was
+    // made does not take the new one's lobby away.
+    void clearRootNode(const engine::Node* parent);
     void addGameNode(engine::Node* node);
 
     // The per-frame update of the original; nothing calls it.

@@ -50,6 +50,34 @@ inline constexpr uint32_t kOwnId = 10001;
 inline constexpr uint16_t kRoomServerId = 2;  // room numbers 12xxxx
 inline constexpr const char* kOpenId = "openid-9f8e";
 
+// A user of the room server's list; not seated unless a table and chair are given.
+inline peers::FakeRoomUser roomUser(uint32_t id, uint16_t table = 0xFFFF, uint16_t chair = 0xFFFF,
+                                    uint8_t status = 1, const std::string& nickname = "张三") {
+    peers::FakeRoomUser user;
+    user.userId = id;
+    user.gameId = id + 190000;
+    user.table = table;
+    user.chair = chair;
+    user.status = status;
+    user.nickname = nickname;
+    return user;
+}
+
+// The app's singletons a test made, gone before the next test: the running scene is taken
+// down first, so that the lobby and the table leave the stage while their managers exist.
+inline void releaseShellSingletons(testing_support::EngineHarness& engine) {
+    engine::Director::getInstance()->replaceScene(engine::Scene::create());
+    engine.frame();
+    engine.frame();
+    delete ZKScenceManager::pInstance();
+    if (ZKGameManager* games = ZKGameManager::pInstance()) {
+        games->release();
+    }
+    engine.frame();
+    releaseServiceSingletons();
+    delete MissionWeiXin::pInstance();
+}
+
 class ShellWorld : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -71,16 +99,7 @@ protected:
     }
 
     void TearDown() override {
-        engine::Director::getInstance()->replaceScene(engine::Scene::create());
-        engine.frame();
-        engine.frame();
-        delete ZKScenceManager::pInstance();
-        if (ZKGameManager* games = ZKGameManager::pInstance()) {
-            games->release();
-        }
-        engine.frame();
-        releaseServiceSingletons();
-        delete MissionWeiXin::pInstance();
+        releaseShellSingletons(engine);
         HeadImageDownloader::getInstance()->reset();
         bridge::setJavaBridge(nullptr);
         bridge::setJavaBridgeCallbacks(nullptr);
