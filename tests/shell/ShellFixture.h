@@ -18,6 +18,7 @@
 #include "platform/ui/XmlLayout.h"
 #include "services/NoticeMsg.h"
 #include "services/PopScence.h"
+#include "services/RoomTestSupport.h"
 #include "services/ServicesTestSupport.h"
 #include "services/UserInfo.h"
 #include "support/EngineHarness.h"
@@ -51,16 +52,7 @@ inline void capture(const testing_support::EngineHarness& harness, const std::st
     EXPECT_TRUE(harness.capturePng((folder / (name + ".png")).string()));
 }
 
-// The services' singletons that a test made: gone before the next test.
-inline void releaseServiceSingletons() {
-    if (NoticeMsg* notice = NoticeMsg::pInstance()) {
-        notice->release();
-    }
-    if (PopScence* pop = PopScence::pInstance()) {
-        pop->release();
-    }
-    delete UserInfo::pInstance();
-}
+using roomtest::releaseServiceSingletons;
 
 class ScreenTest : public ::testing::Test {
 protected:
