@@ -161,6 +161,7 @@ void ZKMJGameScence::bindLayout() {
 void ZKMJGameScence::bindEndOfGameLayouts() {
     m_pLeftCardsLayout = ui::findChild<ui::Layout>(m_pRootNode, "leftCards");
     hide(m_pLeftCardsLayout);
+    m_pLeftCardTemplate = m_pLeftCardsLayout ? ui::childByName(m_pLeftCardsLayout, "cardImg") : nullptr;
     hide(ui::childByName(m_pRootNode, "handCardLayout_1"));
     hide(ui::childByName(m_pRootNode, "handCardLayout_2"));
 }

@@ -318,6 +318,8 @@ public:
     uint8_t m_bDismissRunning = 0;
     ui::Text* m_pDismissTimeText = nullptr;
     ui::Layout* m_pLeftCardsLayout = nullptr;
+    // "cardImg" of "leftCards": the template the laid-out cards are copied from.
+    engine::Node* m_pLeftCardTemplate = nullptr;
     engine::ProgressTimer* m_pDirection = nullptr;
     uint8_t m_pUpdateData[CMD_S_UpdateData::kSize] = {};
     engine::ProgressTimer* m_pTurnTimer = nullptr;

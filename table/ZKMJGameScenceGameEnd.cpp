@@ -225,11 +225,12 @@ void ZKMJGameScence::showOnceFanXing(uint8_t card, int64_t runningTotal, int) {
              m_bOutCardData = card;
              bigCard->loadTexture(faceOf(card, CARD_SIZE_LARGE), ui::ImageSource::Frame);
          }),
-         engine::RemoveSelf::create(),
          engine::CallFunction::create([this, runningTotal] {
              setRootText("textFanxing",
                          std::to_string(runningTotal) + " " + ui::scriptText("XingChater"));
-         })}));
+         }),
+         // Last: removing the clone ends its actions.
+         engine::RemoveSelf::create()}));
 }
 
 // The open hands and the undrawn cards --------------------------------------------------------
@@ -323,7 +324,7 @@ void ZKMJGameScence::showLeftCards(const CMD_S_GameEnd& end, std::vector<uint8_t
         return;
     }
     m_pLeftCardsLayout->setVisible(true);
-    auto* cardImage = ui::findChild<ui::ImageView>(m_pLeftCardsLayout, "cardImg");
+    auto* cardImage = dynamic_cast<ui::ImageView*>(m_pLeftCardTemplate);
     if (cardImage == nullptr) {
         return;
     }
@@ -367,10 +368,12 @@ void ZKMJGameScence::cleanLeftCards() {
     if (m_pLeftCardsLayout == nullptr) {
         return;
     }
+    // The laid-out cards are copies of the template and carry its name: only the template
+    // itself stays, or the cards of every game would pile up.
     const std::vector<engine::RefPtr<engine::Node>> children(
         m_pLeftCardsLayout->getChildren().begin(), m_pLeftCardsLayout->getChildren().end());
     for (const engine::RefPtr<engine::Node>& child : children) {
-        if (child->getName() != "cardImg") {
+        if (child.get() != m_pLeftCardTemplate) {
             child->removeFromParent();
         }
     }
