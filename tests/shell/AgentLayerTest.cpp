@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/RefPtr.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
@@ -130,6 +131,8 @@ TEST_F(AgentLayerTest, PagesShowTheirSampleContent) {
     EXPECT_EQ(textOf(panel->getInfoNode(), "textName"), "test1");
     EXPECT_EQ(textOf(panel->getInfoNode(), "textIp"), "127.0.11.1");
     capture("agent-panel");
+
+    engine::RefPtr<engine::Node> held(panel);  // the close releases the scene's reference
 
     ASSERT_TRUE(tapWidget(panel, "btnClose"));
     EXPECT_EQ(panel->getParent(), nullptr);

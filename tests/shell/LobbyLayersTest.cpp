@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/RefPtr.h"
 #include "platform/framework/GlobalUserInfo.h"
 #include "platform/framework/LoadingOverlay.h"
 #include "platform/framework/NetProtocol.h"
@@ -108,6 +109,8 @@ TEST_F(RecordLayerTest, RoomsOfTheReplyBecomeNumberedRowsWithNamesInUtf8) {
     ASSERT_TRUE(loop.runUntil([&] { return !overlayShown(); }));
     EXPECT_EQ(column("textGameId"), (std::vector<std::string>{"345678"}));
 
+    engine::RefPtr<engine::Node> held(layer);  // the close releases the scene's reference
+
     ASSERT_TRUE(tapWidget(layer, "btnBack"));
     EXPECT_EQ(layer->getParent(), nullptr);
 }
@@ -154,6 +157,8 @@ TEST_F(LobbyLayersTest, TheSystemNoticeReplacesThePlaceholderAndWrapsInTheView) 
     layer->setMsg("短消息");
     EXPECT_FLOAT_EQ(text->getPositionY(), view.height) << "a short one sits at the view's top";
 
+    engine::RefPtr<engine::Node> held(layer);  // the close releases the scene's reference
+
     ASSERT_TRUE(tapWidget(layer, "btnBack"));
     EXPECT_EQ(layer->getParent(), nullptr);
 }
@@ -196,6 +201,8 @@ TEST_F(LobbyLayersTest, TheQuestionFormSendsNothingAndSaysSo) {
     EXPECT_NE(topMessage(), "");
     loop.run(10);
     EXPECT_TRUE(server.received().empty()) << "no request of any kind leaves the client";
+
+    engine::RefPtr<engine::Node> held(layer);  // the close releases the scene's reference
 
     ASSERT_TRUE(tapWidget(layer, "btnClose"));
     EXPECT_EQ(layer->getParent(), nullptr);

@@ -139,6 +139,9 @@ TEST_F(LoginSceneTest, UnknownAccountsAreRegisteredWithTheirWeiXinProfile) {
         const auto modifies = profileModifies();
         ASSERT_EQ(modifies.size(), 1u);
         EXPECT_EQ(modifies.front().front(), (svctest::ModifyItem{1, c.sentNickname}));
+        // The lobby's rejoin check, 0.5 s after its entry, is answered before the next login.
+        ASSERT_TRUE(runUntil([&] { return plazaGot(plaza::kMainUserService, plaza::kSubInGameServer) > 0; }));
+        settle();
     }
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/RefPtr.h"
 #include "platform/ui/ListView.h"
 #include "shell/PostLayer.h"
 #include "shell/ShellFixture.h"
@@ -50,6 +51,8 @@ TEST_F(PostLayerTest, EachTabReplacesTheListWithItsFourSampleRows) {
 
     layer->showRecvInfo(nullptr, 0);
     EXPECT_TRUE(list->getItems().empty());
+
+    engine::RefPtr<engine::Node> held(layer);  // the close releases the scene's reference
 
     ASSERT_TRUE(tapWidget(layer, "btnClose"));
     EXPECT_EQ(layer->getParent(), nullptr);
