@@ -74,14 +74,15 @@ bool WinLayer::init() {
     if (!engine::Layer::init()) {
         return false;
     }
+    // Without its scene file the layer could show nothing: the table then keeps none.
     m_pRootNode = ui::SceneReader::createNode(kSceneFile);
-    if (m_pRootNode != nullptr) {
-        m_pRootNode->setContentSize(engine::Director::getInstance()->getVisibleSize());
-        ui::doLayout(m_pRootNode);
-        addChild(m_pRootNode);
-    } else {
+    if (m_pRootNode == nullptr) {
         ZK_LOGW("WinLayer: no scene file %s", kSceneFile);
+        return false;
     }
+    m_pRootNode->setContentSize(engine::Director::getInstance()->getVisibleSize());
+    ui::doLayout(m_pRootNode);
+    addChild(m_pRootNode);
     initButton();
     m_kReadyCallback = nullptr;
     m_kShareCallback = nullptr;

@@ -34,7 +34,7 @@ public:
     ~WinLayer() override;
 
     using engine::Layer::init;
-    // False only when the layer set-up fails; a missing scene file leaves the layer empty.
+    // False when the layer set-up fails or the scene file cannot be loaded.
     bool init() override;
     void initButton();
 

@@ -1,5 +1,7 @@
 // The seat's head: nickname, location, head image, marks, the player-information popup and the
 // scores of the game and of the match.
+#include <algorithm>
+#include <limits>
 #include <string>
 
 #include "platform/engine/ClippingNode.h"
@@ -92,7 +94,8 @@ void ZKMJPlayer::showAddr() {
     if (m_pHeadNode == nullptr) {
         return;
     }
-    const std::string address = GetAddr();
+    // The record holds the text in the wire code page.
+    const std::string address = utility::gb2312ToUtf8(GetAddr());
     setText(ui::findChild<ui::Text>(m_pHeadNode, "textAddr"), address);
     ZK_LOGD("player ID = %u", GetUserID());
     ZK_LOGD("player underWrite = %s", address.c_str());
@@ -213,12 +216,17 @@ void ZKMJPlayer::reSetScore() {
 }
 
 void ZKMJPlayer::setScore(int32_t delta) {
-    m_lScore += delta;
+    m_lScore = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(m_lScore) + delta,
+                                                        std::numeric_limits<int32_t>::min(),
+                                                        std::numeric_limits<int32_t>::max()));
     setText(m_pScoreTxt, std::to_string(m_lScore));
 }
 
 void ZKMJPlayer::setTotalScore(int32_t total) {
-    m_lTotalScore = total + kTotalScoreBase;
+    // The server's total may sit at the edge of its range: the shown sum saturates.
+    const int64_t shown = static_cast<int64_t>(total) + kTotalScoreBase;
+    m_lTotalScore = static_cast<int32_t>(
+        std::clamp<int64_t>(shown, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
     setText(m_pTotalScoreTxt, std::to_string(m_lTotalScore));
 }
 
