@@ -125,9 +125,9 @@ TEST_F(ButtonsTest, ReadyAndSettings) {
     EXPECT_EQ(server.countOf(100, 2), 1u);
     EXPECT_FALSE(shown("ready_btn"));
     click("setting");
-    auto* settings = dynamic_cast<ZKSetScence*>(table().getChildByTag(ZKMJGameScence::kSettingsTag));
-    ASSERT_NE(settings, nullptr);
-    EXPECT_TRUE(settings->isVisible());
+    auto* panel = dynamic_cast<ZKSetScence*>(table().getChildByTag(ZKMJGameScence::kSettingsTag));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
 }
 
 TEST_F(ButtonsTest, TheInvitationNamesTheRoomThePlayersAndTheRules) {
