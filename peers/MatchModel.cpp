@@ -74,8 +74,9 @@ tagWeaveItem chiWeave(const CardGroup& group, uint8_t centre, uint16_t copyValue
 int findWeave(const SeatModel& seat, uint8_t card, std::initializer_list<uint32_t> kinds) {
     for (std::size_t i = 0; i < seat.weaves.size(); ++i) {
         const tagWeaveItem& weave = seat.weaves[i];
-        if (weave.cbCenterCard == card &&
-            std::find(kinds.begin(), kinds.end(), weave.dwWeaveKind) != kinds.end()) {
+        // The record is packed: its fields are copied, never bound to a reference.
+        const uint32_t kind = weave.dwWeaveKind;
+        if (weave.cbCenterCard == card && std::find(kinds.begin(), kinds.end(), kind) != kinds.end()) {
             return static_cast<int>(i);
         }
     }
@@ -269,6 +270,7 @@ bool MatchModel::applyRecord(const GameStartRecord& record, std::string& error) 
     current_ = record.current;
     lastActed_ = game::kNoChair;
     mustDiscard_ = false;
+    turnDue_ = false;
     centre_ = {};
     offer_.reset();
     lastAnswer_.reset();
@@ -587,6 +589,7 @@ bool MatchModel::applyRecord(const OutCardNotifyRecord& record, std::string& err
     }
     current_ = record.chair;
     mustDiscard_ = record.mustDiscard != 0;
+    turnDue_ = true;
     offer_.reset();
     return true;
 }
@@ -596,7 +599,7 @@ bool MatchModel::applyRecord(const SendCardRecord& record, std::string& error) {
         error = "a discard needs a running game, a chair 0 to 2 and a card";
         return false;
     }
-    if (record.chair != current_ || !mustDiscard_) {
+    if (record.chair != current_ || !mustDiscard_ || !turnDue_) {
         error = chairText(record.chair) + " discards without being told to (the turn is " +
                 std::to_string(current_) + (mustDiscard_ ? ", to discard)" : ", no discard due)");
         return false;
@@ -615,6 +618,7 @@ bool MatchModel::applyRecord(const SendCardRecord& record, std::string& error) {
     --seat.hand[index];
     centre_ = CentreCard{record.card, record.chair, false, false};
     mustDiscard_ = false;
+    turnDue_ = false;
     lastActed_ = record.chair;
     offer_.reset();
     return true;
@@ -639,6 +643,7 @@ bool MatchModel::applyRecord(const PutCardRecord& record, std::string& error) {
     centre_ = CentreCard{record.card, record.chair, true, record.shown == 0};
     current_ = record.chair;
     mustDiscard_ = false;
+    turnDue_ = false;
     lastActed_ = record.chair;
     offer_.reset();
     return true;
@@ -719,6 +724,7 @@ bool MatchModel::applyRecord(const GameEndRecord& record, std::string& error) {
     offer_.reset();
     current_ = game::kNoChair;
     mustDiscard_ = false;
+    turnDue_ = false;
     ++gamesEnded_;
     phase_ = MatchPhase::Waiting;
     return true;
@@ -850,6 +856,7 @@ void MatchModel::takeTurn(uint16_t chair) {
     current_ = chair;
     lastActed_ = chair;
     mustDiscard_ = false;
+    turnDue_ = false;
     offer_.reset();
 }
 
@@ -867,7 +874,7 @@ int MatchModel::cardsOnTable() const {
 // The local player's messages ---------------------------------------------------------------------
 
 bool MatchModel::checkOutCard(uint8_t card, std::string& error) const {
-    if (phase_ != MatchPhase::Playing || current_ != localChair_ || !mustDiscard_) {
+    if (phase_ != MatchPhase::Playing || current_ != localChair_ || !mustDiscard_ || !turnDue_) {
         error = "the local player is not due to discard";
         return false;
     }
@@ -879,10 +886,18 @@ bool MatchModel::checkOutCard(uint8_t card, std::string& error) const {
 }
 
 bool MatchModel::checkContinue(std::string& error) const {
-    if (phase_ != MatchPhase::Playing || current_ != localChair_ || mustDiscard_) {
+    if (phase_ != MatchPhase::Playing || current_ != localChair_ || mustDiscard_ || !turnDue_) {
         error = "the local player was not told to go on without discarding";
         return false;
     }
+    return true;
+}
+
+bool MatchModel::acceptContinue(std::string& error) {
+    if (!checkContinue(error)) {
+        return false;
+    }
+    turnDue_ = false;
     return true;
 }
 
@@ -1091,9 +1106,12 @@ StatusFreeRecord MatchModel::statusFree() const {
 StatusPlayRecord MatchModel::statusPlay() const {
     StatusPlayRecord record;
     record.banker = banker_;
-    record.current = current_;
+    // The scene names a chair only while the server waits on it for a discard or a go-on: a
+    // restored table answers a turn of its own without a discard with the go-on message, and
+    // must not send one the server never asked for (after a deal, a card from the stock ...).
+    record.current = turnDue_ ? current_ : game::kNoChair;
     record.lastActed = lastActed_;
-    record.mustDiscard = mustDiscard_ ? 1 : 0;
+    record.mustDiscard = turnDue_ && mustDiscard_ ? 1 : 0;
     // A card drawn face down was seen by its owner only; the scene shows no card in play.
     if (centre_.card != 0 && !centre_.hidden) {
         record.provider = centre_.provider;

@@ -84,6 +84,8 @@ public:
     bool checkDealFinished(std::string& error) const;
     bool checkReady(std::string& error) const;
     bool acceptOperate(const OperateCardRequest& answer, std::string& error);
+    // The local player went on without discarding: nothing is due from it any more.
+    bool acceptContinue(std::string& error);
     // The answer the local player gives by choosing chi row `row` and luo row `luo` (-1: no luo
     // row) of the offered card, as the rules engine lists them.
     bool chiAnswer(int row, int luo, OperateCardRequest& answer, std::string& error) const;
@@ -105,6 +107,8 @@ public:
     uint16_t current() const { return current_; }
     uint16_t lastActed() const { return lastActed_; }
     bool mustDiscard() const { return mustDiscard_; }
+    // The turn notice's chair still owes its discard or its go-on.
+    bool turnDue() const { return turnDue_; }
     const CentreCard& centre() const { return centre_; }
     const std::optional<OperateOffer>& offer() const { return offer_; }
     const std::vector<uint8_t>& stock() const { return stock_; }
@@ -167,6 +171,7 @@ private:
     uint16_t current_ = game::kNoChair;
     uint16_t lastActed_ = game::kNoChair;
     bool mustDiscard_ = false;
+    bool turnDue_ = false;
     CentreCard centre_;
     std::optional<OperateOffer> offer_;
     std::optional<OperateCardRequest> lastAnswer_;

@@ -180,10 +180,28 @@ void MatchPlayer::onGameOption(PeerSession& session, const ReceivedFrame&) {
         ++reconnects_;
         restartWait();
         restoredDeals_ = status == game::kStatusPlay ? 1 : 0;
+        handOutDueMovesAgain();
         state_ = State::Playing;
         ZK_LOGI("MatchPlayer: the client is back at %s",
                 position_ < script_.steps().size() ? script_.steps()[position_].text.c_str()
                                                    : "the end");
+    }
+}
+
+void MatchPlayer::handOutDueMovesAgain() {
+    // A move whose message has not come may have been made on the table before the drop, or
+    // lost with the connection: the restored table needs it made again. A message that did
+    // come waits in the inbox and answers the step; then the move is not handed out twice.
+    moves_.clear();
+    if (!inbox_.empty()) {
+        return;
+    }
+    std::size_t first = position_;
+    while (first > 0 && script_.steps()[first - 1].kind == ScriptStep::Kind::Local) {
+        --first;
+    }
+    for (std::size_t k = first; k < position_; ++k) {
+        moves_.push_back(script_.steps()[k].move);
     }
 }
 

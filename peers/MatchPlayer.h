@@ -63,7 +63,9 @@ public:
     // The mismatches, one a line, and where the script stands: for a test's failure message.
     std::string report() const;
 
-    // The local moves that fell due, oldest first; a driver takes and makes them.
+    // The local moves that fell due, oldest first; a driver takes and makes them. After a
+    // reconnect the moves whose message has not come are handed out again (a driver drops a
+    // move it is still making): the restored table needs them made once more.
     bool hasLocalMove() const { return !moves_.empty(); }
     std::optional<LocalMove> takeLocalMove();
 
@@ -98,6 +100,7 @@ private:
     bool clientOpen() const;
     void fail(const ScriptStep* step, const std::string& expected, const std::string& received);
     void loseClient();
+    void handOutDueMovesAgain();
     uint64_t framesWaited() const;
     void restartWait();
 

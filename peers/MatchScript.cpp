@@ -65,14 +65,14 @@ std::vector<std::size_t> MatchScript::dropPoints() const {
     std::vector<std::size_t> points;
     bool answering = false;
     for (std::size_t i = 0; i < steps_.size(); ++i) {
-        const ScriptStep::Kind kind = steps_[i].kind;
-        answering = kind == ScriptStep::Kind::Send && (answering || (i > 0 && steps_[i - 1].kind ==
-                                                                                  ScriptStep::Kind::Expect));
+        const bool send = steps_[i].kind == ScriptStep::Kind::Send;
+        const bool afterExpect = i > 0 && steps_[i - 1].kind == ScriptStep::Kind::Expect;
+        // The sends that follow an expectation go out in the poll that met it.
+        answering = send && (answering || afterExpect);
         if (!answering) {
             points.push_back(i);
         }
     }
-    points.push_back(steps_.size());
     return points;
 }
 

@@ -794,7 +794,7 @@ bool ScriptParser::expectStep(ScriptFields& fields, const std::string& kind, Scr
         }
         if (kind == "continue") {
             step.expected = expected(room::kMainGame, game::kSubContinue, {}, kind);
-            return model_.checkContinue(error_);
+            return model_.acceptContinue(error_);
         }
         if (kind == "standUp") {
             framework::ByteWriter body;

@@ -227,6 +227,7 @@ void ZKMJPlayer::defaultState(uint32_t rule) {
     m_bVoicePlaying = 0;
     m_bTouching = 0;
     m_bHandLocked = 0;
+    forgetHandMoves();
     setLeaveImg(false);
     setShown(m_pFace, false);
 
@@ -260,6 +261,7 @@ void ZKMJPlayer::setFreeInfo() {
     m_bVoicePlaying = 0;
     m_bTouching = 0;
     m_bHandLocked = 0;
+    forgetHandMoves();
     if (m_pAnimationSp != nullptr) {
         m_pAnimationSp->stopAllActions();
         m_pAnimationSp->setVisible(false);
@@ -276,6 +278,7 @@ void ZKMJPlayer::recoverGame() {
     m_bVoicePlaying = 0;
     m_bTouching = 0;
     m_bHandLocked = 0;
+    forgetHandMoves();
     m_bOperateWait = 0;
     initCardSize();
     cleanWeaveActions();

@@ -282,6 +282,8 @@ public:
     uint32_t m_dwPopupUserID = 0;
     uint8_t m_bDealRunning = 0;
     int m_iPendingMoves = 0;
+    // Moves of an earlier hand (stopped by a reset) do not count for the hand of now.
+    unsigned m_uMoveGeneration = 0;
 
 private:
     struct ColumnSpan {
@@ -317,7 +319,8 @@ private:
     void restackZOrders();
     bool dropCardAt(engine::Vec2 position);
     void runHandMove(engine::Node* card, engine::Vec2 delta);
-    void handMoveEnded();
+    void handMoveEnded(unsigned generation);
+    void forgetHandMoves();
     void closeColumnFromSide(engine::Vec2 gap);
 
     // Deal.

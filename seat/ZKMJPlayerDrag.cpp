@@ -325,16 +325,23 @@ bool ZKMJPlayer::dropCardAt(engine::Vec2 position) {
 
 void ZKMJPlayer::runHandMove(engine::Node* card, engine::Vec2 delta) {
     ++m_iPendingMoves;
+    const unsigned generation = m_uMoveGeneration;
     card->runAction(engine::Sequence::create({
         CardMoveBy::create(kRestSeconds, delta),
-        engine::CallFunction::create([this] { handMoveEnded(); }),
+        engine::CallFunction::create([this, generation] { handMoveEnded(generation); }),
     }));
 }
 
-void ZKMJPlayer::handMoveEnded() {
-    if (m_iPendingMoves > 0 && --m_iPendingMoves == 0) {
+void ZKMJPlayer::handMoveEnded(unsigned generation) {
+    if (generation == m_uMoveGeneration && m_iPendingMoves > 0 && --m_iPendingMoves == 0) {
         m_bHandLocked = 0;
     }
+}
+
+// A reset ends the running moves' hold on the hand: those still under way end unnoticed.
+void ZKMJPlayer::forgetHandMoves() {
+    ++m_uMoveGeneration;
+    m_iPendingMoves = 0;
 }
 
 void ZKMJPlayer::closeColumnFromSide(engine::Vec2 gap) {
@@ -373,9 +380,10 @@ void ZKMJPlayer::closeColumnFromSide(engine::Vec2 gap) {
     }
     if (m_pSeatNode != nullptr) {
         ++m_iPendingMoves;
+        const unsigned generation = m_uMoveGeneration;
         m_pSeatNode->runAction(engine::Sequence::create({
             engine::Delay::create(kRestSeconds),
-            engine::CallFunction::create([this] { handMoveEnded(); }),
+            engine::CallFunction::create([this, generation] { handMoveEnded(generation); }),
         }));
     }
 }

@@ -227,8 +227,9 @@ void ZKMJPlayer::clearHandCards() {
     m_iFlipCount = 0;
     m_iSorted = 0;
     m_HandCards.clear();
-    // The dragged card was one of them.
+    // The dragged card was one of them, and their moves are stopped.
     m_pTouchCard = nullptr;
+    forgetHandMoves();
     m_FoulCards.clear();
 }
 

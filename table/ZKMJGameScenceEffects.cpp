@@ -6,7 +6,6 @@
 #include "platform/engine/Actions.h"
 #include "platform/engine/Animation.h"
 #include "platform/engine/AudioPlayer.h"
-#include "platform/engine/ImageFiles.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SettingsStore.h"
 #include "platform/engine/SpriteFrame.h"
@@ -29,18 +28,16 @@ std::string largeFaceOf(uint8_t card) {
     return logic->getCardNameByIndex(logic->SwitchToCardIndex(card), CARD_SIZE_LARGE);
 }
 
-// An animation of picture files: each file becomes a frame of its own size.
+// An animation of picture files, one frame each.
 engine::Animation* animationOfFiles(const std::string& prefix, int first, int last, float delay,
                                     unsigned loops) {
-    std::vector<engine::SpriteFrame*> frames;
+    engine::Animation* animation = engine::Animation::create();
     for (int i = first; i <= last; ++i) {
-        const std::string file = prefix + std::to_string(i) + ".png";
-        const auto size = engine::ImageFiles::instance().sizeOf(file);
-        if (size) {
-            frames.push_back(engine::SpriteFrame::create(file, *size));
-        }
+        animation->addSpriteFrameWithFile(prefix + std::to_string(i) + ".png");
     }
-    return engine::Animation::create(frames, delay, loops);
+    animation->setDelayPerUnit(delay);
+    animation->setLoops(loops);
+    return animation;
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "peers/FakeRoomServer.h"
 #include "peers/MatchPlayer.h"
+#include "platform/framework/ByteStream.h"
 #include "platform/framework/GameDescription.h"
 #include "platform/framework/GlobalUserInfo.h"
 #include "platform/framework/RoomServerConnection.h"
@@ -37,6 +39,9 @@ struct SeenGameMessage {
 
 class ScriptedRoomClient : public IServerItemSink, public IClientKernelSink {
 public:
+    // How the client asks for a seat after its first logon.
+    enum class SeatBy { QuickSitDown, Create, Join };
+
     ScriptedRoomClient(peers::MatchPlayer& player, uint16_t port) : player_(player) {
         GlobalUserInfo::getInstance()->GetGlobalUserData()->dwUserID =
             player.script().localSeat().userId;
@@ -52,14 +57,20 @@ public:
 
     bool connect() { return connection_.ConnectServer(entry_, 0, 0); }
 
-    // Once a frame: the due local moves, and a reconnect after a shut.
+    // Once a frame: the due local moves, and a reconnect after a shut. Like a player at the
+    // table, it moves only once the scene of its connection has come.
     void frame() {
         if (lost_ && connection_.GetServiceStatus() != framework::RoomServerConnection::Status::Connecting) {
             lost_ = false;
+            sceneSeen_ = false;
             ++reconnectAttempts;
             connect();
         }
-        while (auto move = player_.takeLocalMove()) {
+        while (sceneSeen_ && makesMoves && player_.hasLocalMove()) {
+            auto move = player_.takeLocalMove();
+            if (alterMove) {
+                alterMove(*move);
+            }
             moves.push_back(move->describe());
             if (move->sendsMessage) {
                 send(move->message.main, move->message.sub, move->message.body);
@@ -82,6 +93,14 @@ public:
 
     framework::RoomServerConnection& connection() { return connection_; }
 
+    SeatBy seatBy = SeatBy::QuickSitDown;
+    int32_t joinNumber = 0;
+    // A test may keep the client from moving, or change a move before it is made.
+    bool makesMoves = true;
+    std::function<void(peers::LocalMove&)> alterMove;
+    std::vector<std::string> logonFailures;
+    std::vector<std::string> requestFailures;
+
     // What the client received and sent, in order.
     std::vector<SeenScene> scenes;
     std::vector<SeenGameMessage> gameMessages;
@@ -93,10 +112,21 @@ public:
         IClientUserItem* own = connection_.GetMeUserItem();
         if (own != nullptr && own->IsSeated()) {
             attach();
-        } else {
+        } else if (seatBy == SeatBy::QuickSitDown) {
             connection_.QuickSitDown();
+        } else if (seatBy == SeatBy::Create) {
+            std::vector<uint8_t> create(39, 0);
+            create[1] = 2;     // 20 games
+            create[3] = 0x55;  // the rule bits, low byte first
+            send(10, 402, create);
+        } else {
+            framework::ByteWriter join;
+            join.i32(joinNumber);
+            send(10, 404, join.take());
         }
     }
+    void OnGRLogonFailure(long, const char* text) override { logonFailures.push_back(text); }
+    void onGRRequestFailure(const char* text) override { requestFailures.push_back(text); }
     bool StartGame() override {
         attach();
         return true;
@@ -113,6 +143,7 @@ public:
     bool OnEventSceneMessage(uint8_t status, bool, void* data, int size) override {
         const auto* bytes = static_cast<const uint8_t*>(data);
         scenes.push_back({status, std::vector<uint8_t>(bytes, bytes + size)});
+        sceneSeen_ = true;
         if (status == peers::game::kStatusPlay) {
             send(200, peers::game::kSubDealFinished, {});
             const auto& body = scenes.back().body;
@@ -155,6 +186,7 @@ private:
     GameServerItem* entry_ = nullptr;
     bool lost_ = false;
     bool left_ = false;
+    bool sceneSeen_ = false;
 };
 
 }  // namespace peertest

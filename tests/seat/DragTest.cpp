@@ -286,6 +286,20 @@ TEST_F(Drag, CardsTheServerTakesLeaveTheHandAndTheHandStaysBusyUntilTheyLanded) 
     EXPECT_EQ(local().m_HandCards.size(), 2u) << "cards the hand does not show are passed over";
 }
 
+TEST_F(Drag, AResetWhileCardsMoveLeavesTheNextHandUsable) {
+    place({{small(1), 4, 0}, {small(2), 4, 1}, {small(3), 4, 2}});
+    local().updateHandCard({indexOf(small(1))});
+    ASSERT_EQ(local().m_bHandLocked, 1);
+    local().defaultState(0);  // the moves are stopped with the cards
+    layOut(kFourColumns);
+    local().updateHandCard({indexOf(small(2))});
+    harness.advance(0.2);
+    EXPECT_EQ(local().m_bHandLocked, 0);
+    harness.touchDown(world(slot(6, 0)));
+    EXPECT_NE(local().m_pTouchCard, nullptr);
+    harness.touchUp(world(slot(6, 0)));
+}
+
 TEST_F(Drag, TheServerTakingCardsCancelsARunningDrag) {
     place({{small(1), 3, 0}, {small(2), 4, 0}, {small(3), 4, 1}, {small(4), 4, 2}, {small(5), 6, 0}});
     harness.touchDown(world(slot(6, 0)));

@@ -27,9 +27,9 @@ CMD_S_GameEnd ending(uint16_t winner, uint16_t dianPao, uint32_t kind,
     end.cbHuCard = winner == 0xFFFF ? 0 : b(6);
     end.wHuUser = winner;
     end.wDianPaoUser = dianPao;
-    end.lScore[0] = 30;
-    end.lScore[1] = -15;
-    end.lScore[2] = -15;
+    for (uint16_t chair = 0; chair < 3; ++chair) {
+        end.lScore[chair] = winner == 0xFFFF ? 0 : chair == winner ? 30 : -15;
+    }
     const std::vector<uint8_t> left = {s(9), b(9), s(10), b(10), s(5), s(6)};
     std::copy(left.begin(), left.end(), end.cbLeftCards);
     end.wLeftCount = static_cast<uint16_t>(left.size());
@@ -187,7 +187,7 @@ TEST_F(GameEndTest, TheVoicesAndPicturesFollowWhoWonAndWhoPaid) {
         }
         EXPECT_EQ(dianPao, c.dianPaoVoice);
         runFor(16.0);
-        table().winLayerReady();
+        pressResultOk();
         game(game_cmd::SUB_S_GAME_START, gameStart(1, 1, kHand));
         runFor(5.0);
     }
@@ -218,12 +218,13 @@ TEST_F(GameEndTest, TheResultCarriesTheGameValuesAndTheHuStatistics) {
     EXPECT_EQ(text(layer->m_pRootNode, "textTime"), " 12:00");
     EXPECT_EQ(text(layer->m_pRootNode, "textLeftGames"), "7");
     // Di hu: hu xi 20, xing 5 + 4 = 9, the bonus 35 - 20 - 9 = 6; zimo doubles: rate 2.
-    EXPECT_EQ(text(layer->m_pRootNode, "textHuduo"), "+20");
-    EXPECT_EQ(text(layer->m_pRootNode, "textFanxing"), "+9");
-    EXPECT_EQ(text(layer->m_pRootNode, "textDihu"), "+6");
-    EXPECT_EQ(text(layer->m_pRootNode, "textZimo"), "");
-    EXPECT_EQ(text(layer->m_pRootNode, "textTotal"), "+35");
-    EXPECT_EQ(text(layer->m_pRootNode, "textRate"), "X2");
+    engine::Node* statistics = ui::seekByName(layer->m_pRootNode, "huLayout");
+    EXPECT_EQ(text(statistics, "textHuduo"), "+20");
+    EXPECT_EQ(text(statistics, "textFanxing"), "+9");
+    EXPECT_EQ(text(statistics, "textDihu"), "+6");
+    EXPECT_EQ(text(statistics, "textZimo"), "");
+    EXPECT_EQ(text(statistics, "textTotal"), "+35");
+    EXPECT_EQ(text(statistics, "textRate"), "X2");
     ASSERT_TRUE(harness->capturePng(capturePath("table-result.png")));
 }
 
@@ -232,7 +233,7 @@ TEST_F(GameEndTest, AReadyByHandSpendsTheAutomaticOne) {
     runFor(9.1);
     ASSERT_NE(result(), nullptr);
     const std::size_t readies = server.countOf(100, 2);
-    result()->m_kReadyCallback();  // the result's ok button
+    pressResultOk();
     run(3);
     EXPECT_EQ(server.countOf(100, 2), readies + 1);
     EXPECT_EQ(table().m_bWinLayerShow, 0);
@@ -258,7 +259,7 @@ TEST_F(GameEndTest, InAPublicRoomTheReadyFirstStandsUp) {
     roomInfo({1, 0x001, 0, 0, 0, 0, {}});
     end(ending(1, 2, 0));
     runFor(9.1);
-    result()->m_kReadyCallback();
+    pressResultOk();
     run(3);
     ASSERT_EQ(server.receivedOf(3, 2).size(), 1u);
     ASSERT_FALSE(server.receivedOf(100, 2).empty());

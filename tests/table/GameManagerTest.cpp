@@ -65,10 +65,10 @@ TEST_F(TableFixture, TheGameDescriptionIsRecordedOnlyForThisGame) {
 
 TEST_F(TableFixture, BuildingTheTableStoresTheDefaultSettings) {
     // A fresh data folder: the table's settings layer wrote the defaults when it was made.
-    engine::SettingsStore* settings = engine::SettingsStore::getInstance();
-    EXPECT_FLOAT_EQ(settings->getFloat("Music", -1.0f), 1.0f);
-    EXPECT_FLOAT_EQ(settings->getFloat("Effect", -1.0f), 1.0f);
-    EXPECT_EQ(settings->getInt("mandarin", -1), 1);
+    engine::SettingsStore* store = engine::SettingsStore::getInstance();
+    EXPECT_FLOAT_EQ(store->getFloat("Music", -1.0f), 1.0f);
+    EXPECT_FLOAT_EQ(store->getFloat("Effect", -1.0f), 1.0f);
+    EXPECT_EQ(store->getInt("mandarin", -1), 1);
     auto* layer = dynamic_cast<ZKSetScence*>(table().getChildByTag(ZKMJGameScence::kSettingsTag));
     ASSERT_NE(layer, nullptr);
     EXPECT_FALSE(layer->isVisible());

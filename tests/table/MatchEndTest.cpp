@@ -151,7 +151,7 @@ TEST_F(MatchEndTest, AfterTheLastGameTheSummaryWaitsForTheResultToBeDismissed) {
     runFor(9.1);
     ASSERT_NE(result(), nullptr);
     EXPECT_EQ(summary(), nullptr);
-    result()->m_kReadyCallback();
+    pressResultOk();
     run(2);
     ASSERT_NE(summary(), nullptr);
     EXPECT_EQ(summaries(), 1);
@@ -176,7 +176,7 @@ TEST_F(MatchEndTest, AnEndThatComesAfterTheLastResultWasDismissedStillShowsTheSu
     room(8, 8);
     runFor(9.1);
     ASSERT_NE(result(), nullptr);
-    result()->m_kReadyCallback();
+    pressResultOk();
     run(2);
     EXPECT_EQ(summary(), nullptr);
     roomEnd();
@@ -212,27 +212,27 @@ TEST_F(MatchEndTest, TheRecordOfTheGameResultListsTheGamesOfThisMatch) {
     room(0, 8, 1002);
     playAGame(10, -4, -6);
     runFor(9.1);
-    result()->m_kReadyCallback();
+    pressResultOk();
     run(2);
     playAGame(-3, 8, -5);
-    engine::Node* sheet = table().createGameRecord();
-    ASSERT_NE(sheet, nullptr);
-    harness->scene()->addChild(sheet);
-    auto* list = ui::findWidget<ui::ListView>(sheet, "listView");
+    const engine::RefPtr<engine::Node> sheet(table().createGameRecord());
+    ASSERT_TRUE(sheet);
+    harness->scene()->addChild(sheet.get());
+    auto* list = ui::findWidget<ui::ListView>(sheet.get(), "listView");
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->getItems().size(), 2u) << "the two games played, not a sample";
     EXPECT_EQ(text(list->getItems()[0], "player_0"), "10");
     EXPECT_EQ(text(list->getItems()[1], "player_1"), "8");
-    engine::Node* total = ui::seekByName(sheet, "totalLayout");
+    engine::Node* total = ui::seekByName(sheet.get(), "totalLayout");
     EXPECT_EQ(text(total, "player_0"), "7");
     EXPECT_EQ(text(total, "player_1"), "4");
     EXPECT_EQ(text(total, "player_2"), "-11");
-    engine::Node* title = ui::seekByName(sheet, "nodeTitle");
+    engine::Node* title = ui::seekByName(sheet.get(), "nodeTitle");
     EXPECT_EQ(text(ui::childByName(title, "player_0"), "textName"), "自己");
     EXPECT_EQ(text(ui::childByName(title, "player_1"), "textFangZhu"), GameRecord::kOwnerMark);
     EXPECT_EQ(text(ui::childByName(title, "player_0"), "textFangZhu"), "");
     ASSERT_TRUE(harness->capturePng(capturePath("table-game-record.png")));
-    click(ui::seekByName(sheet, "btnComfirm"));
+    click(ui::seekByName(sheet.get(), "btnComfirm"));
     EXPECT_EQ(sheet->getParent(), nullptr);
 }
 

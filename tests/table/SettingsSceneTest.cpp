@@ -56,6 +56,7 @@ protected:
     engine::SettingsStore& settings() { return *engine::SettingsStore::getInstance(); }
     engine::AudioPlayer& audio() { return *engine::AudioPlayer::getInstance(); }
 
+    tabletest::FreshSettings fresh;
     testing_support::EngineHarness harness;
     ZKSetScence* panel = nullptr;
 };

@@ -10,6 +10,8 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <stdlib.h>
+#include <system_error>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,6 +90,27 @@ inline FakeRoomUser player(uint32_t id, uint16_t chair, uint8_t status, const st
     user.gender = static_cast<uint8_t>(id % 2);
     return user;
 }
+
+// The settings store on a fresh folder for one test, forgotten with the folder afterwards, so
+// no test sees what another one stored.
+class FreshSettings {
+public:
+    FreshSettings() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zk-table-XXXXXX").string();
+        folder_ = mkdtemp(pattern.data()) ? pattern : std::string();
+        engine::SettingsStore::getInstance()->open(folder_);
+    }
+    ~FreshSettings() {
+        engine::SettingsStore::getInstance()->reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    FreshSettings(const FreshSettings&) = delete;
+    FreshSettings& operator=(const FreshSettings&) = delete;
+
+private:
+    std::string folder_;
+};
 
 // Where captures go: "captures/" under the test program's working folder.
 inline std::string capturePath(const std::string& name) {
@@ -231,6 +254,13 @@ protected:
     }
     void click(const std::string& name) { click(node(name)); }
 
+    // The game result's ok button, as the player presses it.
+    void pressResultOk() {
+        engine::Node* result = table().getChildByName(ZKMJGameScence::kWinLayerName);
+        ASSERT_NE(result, nullptr) << "no game result";
+        click(ui::seekByName(result, "ok"));
+    }
+
     // The local hand as counts.
     std::array<uint8_t, kCardIndexCount> handCounts() const {
         std::array<uint8_t, kCardIndexCount> counts{};
@@ -238,6 +268,7 @@ protected:
         return counts;
     }
 
+    FreshSettings settings;
     std::unique_ptr<testing_support::EngineHarness> harness;
     std::unique_ptr<zktest::NetLoop> loop;
     bridge::DesktopJavaBridge javaBridge;
