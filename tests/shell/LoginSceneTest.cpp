@@ -6,6 +6,7 @@
 #include "platform/framework/ByteStream.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
+#include "services/WxUserInfo.h"
 #include "shell/ShellWorld.h"
 #include "shell/ZKHomeScence.h"
 #include "shell/ZKLogonScence.h"
@@ -118,7 +119,8 @@ TEST_F(LoginSceneTest, UnknownAccountsAreRegisteredWithTheirWeiXinProfile) {
     const std::string longName = "一二三四五六七八九十甲乙";
     const std::vector<Case> cases = {
         {1, 2, "张三", 1, "张三"},
-        {3, 0, longName, 255, "一二三四五六七八九十"},
+        // WeiXin sends no sex for most users: the plaza's default gender goes out.
+        {3, 0, longName, kDefaultPlazaGender, "一二三四五六七八九十"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);

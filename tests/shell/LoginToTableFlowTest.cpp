@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/RefPtr.h"
 #include "platform/framework/ByteStream.h"
 #include "shell/ShellWorld.h"
 #include "shell/ZKHomeScence.h"
@@ -72,8 +73,9 @@ TEST_F(LoginToTableFlowTest, FromTheLoginThroughTheTableBackToTheLobby) {
     ASSERT_TRUE(tapWidget(lobbyScene(ZKScenceManager::kTagLogon), "btnWxLogin"));
     ASSERT_TRUE(runUntil([&] { return shown(ZKScenceManager::kTagHome); }));
     settle();
-    engine::Node* lobby = lobbyScene(ZKScenceManager::kTagHome);
-    ASSERT_TRUE(tapWidget(lobby, "btnJoinRoom"));
+    // Held, so the new lobby cannot take the old one's address.
+    const engine::RefPtr<engine::Node> lobby{lobbyScene(ZKScenceManager::kTagHome)};
+    ASSERT_TRUE(tapWidget(lobby.get(), "btnJoinRoom"));
     ZKPrivateScenceZK* rooms = scenes()->getPrivateScene();
     ASSERT_NE(rooms, nullptr);
     for (char digit : std::string("123456")) {
@@ -95,7 +97,7 @@ TEST_F(LoginToTableFlowTest, FromTheLoginThroughTheTableBackToTheLobby) {
     settle();
     EXPECT_EQ(tableShown(), nullptr);
     EXPECT_TRUE(shown(ZKScenceManager::kTagHome)) << "the lobby flag leads straight back to the lobby";
-    EXPECT_NE(lobbyScene(ZKScenceManager::kTagHome), lobby) << "a new lobby under the new root";
+    EXPECT_NE(lobbyScene(ZKScenceManager::kTagHome), lobby.get()) << "a new lobby under the new root";
     EXPECT_EQ(NoticeMsg::getInstance()->getParent(), scenes()->getRootNode());
     EXPECT_EQ(versionChecks(), 1u) << "the root after a table checks no version";
     engine.advance(ZKGame::kFadeInSeconds);
