@@ -14,18 +14,18 @@
 struct CMD_S_UserTiCard {
     uint16_t wActionUser = 0;
     uint8_t cbActionCard = 0;
-    uint8_t cbRemoveCount = 0;   // copies leaving the hand; the seat only logs it
-    uint16_t wActionExtra = 0;   // copied into the weave's wExtra1
-    uint8_t cbTurnFlag = 0;      // 0: the ti takes the turn (read by the table)
-    uint8_t isHaveTwo = 0;       // non-zero: an existing wei or kan of the card becomes the ti
+    uint8_t cbRemoveCount = 0;  // copies leaving the hand; the seat only logs it
+    uint16_t wActionExtra = 0;  // copied into the weave's wExtra1
+    uint8_t cbTurnFlag = 0;     // 0: the ti takes the turn (read by the table)
+    uint8_t isHaveTwo = 0;      // non-zero: an existing wei or kan of the card becomes the ti
 };
 
 // Sub 102: a pao.
 struct CMD_S_UserPaoCard {
     uint16_t wActionUser = 0;
     uint8_t cbActionCard = 0;
-    uint8_t cbRemoveCount = 0;   // copies of the card that leave the hand
-    uint16_t wActionExtra = 0;   // copied into the weave's wExtra1
+    uint8_t cbRemoveCount = 0;  // copies of the card that leave the hand
+    uint16_t wActionExtra = 0;  // copied into the weave's wExtra1
 };
 
 // Sub 103 (wei or kan) and sub 104 (peng) share one shape.
@@ -40,8 +40,8 @@ using CMD_S_UserPengCard = CMD_S_UserWeiCard;
 // Sub 105: a chi with its luo groups.
 struct CMD_S_UserChiCard {
     uint16_t wActionUser = 0;
-    uint8_t cbActionCard = 0;         // the eaten card
-    uint8_t cbChiCount = 0;           // groups taken, 1 to 3
+    uint8_t cbActionCard = 0;          // the eaten card
+    uint8_t cbChiCount = 0;            // groups taken, 1 to 3
     uint8_t cbChiCardData[3][3] = {};  // the groups, three codes each
     uint16_t wActionExtra = 0;         // copied into wExtra1 and wExtra2 of every weave
 };

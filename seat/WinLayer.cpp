@@ -159,8 +159,8 @@ void WinLayer::showCurrentInfo(const std::string& time, int32_t gamesLeft) {
     }
 }
 
-void WinLayer::showHuStatis(int32_t huXi, int32_t diHu, int32_t ziMo, int32_t tianHu,
-                            int32_t xing, int32_t sanLongWuKan, int32_t rate, int32_t score) {
+void WinLayer::showHuStatis(int32_t huXi, int32_t diHu, int32_t ziMo, int32_t tianHu, int32_t xing,
+                            int32_t sanLongWuKan, int32_t rate, int32_t score) {
     engine::Node* info = m_pRootNode != nullptr ? m_pRootNode->getChildByName("infoRoot") : nullptr;
     engine::Node* hu = info != nullptr ? ui::findChild<ui::Layout>(info, "huLayout") : nullptr;
     if (hu == nullptr) {
@@ -202,7 +202,8 @@ void WinLayer::showWeaveCards(const tagWeaveItem* weaves, int32_t, int32_t count
             break;
         }
         row->addChild(clone);
-        clone->setPosition(engine::Vec2(static_cast<float>(i) * clone->getContentSize().width, 0.0f));
+        clone->setPosition(
+            engine::Vec2(static_cast<float>(i) * clone->getContentSize().width, 0.0f));
         const tagWeaveItem& weave = weaves[i];
         const int cards = std::min<int>(weave.cbCardCount, kCardPlaces);
         for (int k = 0; k < cards; ++k) {
@@ -231,8 +232,8 @@ void WinLayer::showWeaveCards(const tagWeaveItem* weaves, int32_t, int32_t count
 
 void WinLayer::showLeftCards(const uint8_t* cards, int32_t count, std::vector<uint8_t> xingCards,
                              std::vector<int32_t> xingValues) {
-    engine::Node* leave = m_pRootNode != nullptr ? ui::findChild<ui::Layout>(m_pRootNode, "leaveCards")
-                                                 : nullptr;
+    engine::Node* leave =
+        m_pRootNode != nullptr ? ui::findChild<ui::Layout>(m_pRootNode, "leaveCards") : nullptr;
     engine::RefPtr<ui::Layout> slot = detach<ui::Layout>(leave, "cardLayout");
     if (!slot) {
         return;
@@ -262,7 +263,8 @@ void WinLayer::showLeftCards(const uint8_t* cards, int32_t count, std::vector<ui
                 setText(clone, "textScore", std::to_string(xingValues[nextValue++]));
             }
         }
-        clone->setPosition(engine::Vec2(static_cast<float>(placed) * clone->getContentSize().width, 0.0f));
+        clone->setPosition(
+            engine::Vec2(static_cast<float>(placed) * clone->getContentSize().width, 0.0f));
         ++placed;
     }
 }
@@ -272,7 +274,8 @@ void WinLayer::showPlayerInfo(ZKMJPlayer* const* players, const std::string* nam
                               bool selfDrawn) {
     engine::Node* info = m_pRootNode != nullptr ? m_pRootNode->getChildByName("infoRoot") : nullptr;
     auto* bg = info != nullptr ? ui::findChild<ui::ImageView>(info, "bg") : nullptr;
-    if (bg == nullptr || players == nullptr || names == nullptr || scores == nullptr || states == nullptr) {
+    if (bg == nullptr || players == nullptr || names == nullptr || scores == nullptr ||
+        states == nullptr) {
         return;
     }
     for (int32_t i = 0; i < count; ++i) {
@@ -281,7 +284,8 @@ void WinLayer::showPlayerInfo(ZKMJPlayer* const* players, const std::string* nam
             continue;
         }
         setText(row, "name", names[i]);
-        setText(row, "score", scores[i] >= 1 ? "+" + std::to_string(scores[i]) : std::to_string(scores[i]));
+        setText(row, "score",
+                scores[i] >= 1 ? "+" + std::to_string(scores[i]) : std::to_string(scores[i]));
         if (i == 0) {
             for (const char* mark : {"dianPao", "chouZhuangImg"}) {
                 if (engine::Node* image = row->getChildByName(mark)) {
@@ -320,9 +324,9 @@ void WinLayer::showOutcome(ui::ImageView* bg, ui::Layout* row, int32_t index, Wi
         }
     } else {
         win->loadTexture(winner ? "kv_game_res/smallWin.png" : "kv_game_res/smallLost.png");
-        row->setBackGroundImage(winner                          ? "kv_game_res/win_small_bg.png"
-                                : state == WinStateProvider     ? "kv_game_res/bgdianPao.png"
-                                                                : "kv_game_res/lose_small_bg.png");
+        row->setBackGroundImage(winner                      ? "kv_game_res/win_small_bg.png"
+                                : state == WinStateProvider ? "kv_game_res/bgdianPao.png"
+                                                            : "kv_game_res/lose_small_bg.png");
     }
     win->setVisible(true);
 }
@@ -372,11 +376,12 @@ void WinLayer::showHead(ui::Layout* row, ZKMJPlayer* player) {
     if (head == nullptr || player == nullptr || player->GetHeadHttp().empty()) {
         return;
     }
-    HeadImageDownloader::getInstance()->loadHeadImage(head, player->GetHeadHttp(), player->GetUserID(), true);
+    HeadImageDownloader::getInstance()->loadHeadImage(head, player->GetHeadHttp(),
+                                                      player->GetUserID(), true);
 }
 
-void WinLayer::showCurrentRecord(const std::string* names, const int32_t (*scores)[3], int32_t games,
-                                 int32_t owner) {
+void WinLayer::showCurrentRecord(const std::string* names, const int32_t (*scores)[3],
+                                 int32_t games, int32_t owner) {
     // No operation gives the layer a record panel, so this fills nothing.
     if (m_pRecordNode == nullptr || names == nullptr || scores == nullptr) {
         return;

@@ -47,9 +47,8 @@ public:
     void showWeaveCards(const tagWeaveItem* weaves, int32_t score, int32_t count);
     void showLeftCards(const uint8_t* cards, int32_t count, std::vector<uint8_t> xingCards,
                        std::vector<int32_t> xingValues);
-    void showPlayerInfo(ZKMJPlayer* const* players, const std::string* names,
-                        const int32_t* scores, const WinState* states, int32_t count,
-                        bool selfDrawn);
+    void showPlayerInfo(ZKMJPlayer* const* players, const std::string* names, const int32_t* scores,
+                        const WinState* states, int32_t count, bool selfDrawn);
     // Fills the per-game record panel, which this layer never has: it does nothing.
     void showCurrentRecord(const std::string* names, const int32_t (*scores)[3], int32_t games,
                            int32_t owner);

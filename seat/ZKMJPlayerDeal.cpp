@@ -74,7 +74,8 @@ float ZKMJPlayer::startGame(const uint8_t cards[kMaxHandCardCount], ZKMJTableSce
 
     for (std::size_t i = 0; i < m_HandCards.size(); ++i) {
         m_HandCards[i]->setOpacity(0);
-        cardFadeAction(m_HandCards[i].get(), static_cast<float>(kDealStep * static_cast<double>(i)));
+        cardFadeAction(m_HandCards[i].get(),
+                       static_cast<float>(kDealStep * static_cast<double>(i)));
     }
     sendCardsMove();
     if (made == 0) {
@@ -222,9 +223,9 @@ void ZKMJPlayer::showLastCard(uint8_t card) {
     face->setName("lastCardClone");
     face->setVisible(false);
     face->setPosition(facePlace);
-    face->loadTexture(getCardNameByIndex(CGameLogic::getInstance()->SwitchToCardIndex(card),
-                                         CARD_SIZE_LARGE),
-                      ui::ImageSource::Frame);
+    face->loadTexture(
+        getCardNameByIndex(CGameLogic::getInstance()->SwitchToCardIndex(card), CARD_SIZE_LARGE),
+        ui::ImageSource::Frame);
     m_pSeatNode->addChild(face);
     back->setName("lastCardBackClone");
     back->loadTexture(kBigCardBackFrame, ui::ImageSource::Frame);

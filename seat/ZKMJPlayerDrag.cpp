@@ -285,7 +285,9 @@ void ZKMJPlayer::moveCards(engine::Vec2 gap) {
     m_bHandLocked = 1;
     const float base = m_fBasePosY;
     const float layer = m_fLayerHeight;
-    const auto onLayer = [&](int n) { return std::fabs(gap.y - (base + n * layer)) <= kSlotTolerance; };
+    const auto onLayer = [&](int n) {
+        return std::fabs(gap.y - (base + n * layer)) <= kSlotTolerance;
+    };
     if (gap.y > base + 3 * layer) {
         ZK_LOGD("Out of range");
     } else if (onLayer(3)) {
@@ -363,9 +365,9 @@ void ZKMJPlayer::closeColumnFromSide(engine::Vec2 gap) {
         }
         return x > gap.x ? -w / 2 : (x < gap.x ? w / 2 : 0.0f);
     };
-    ZK_LOGD(leftRoom + w < rightRoom        ? "1ceng moveRight"
-            : leftRoom >= rightRoom + w     ? "1ceng moveLet"
-                                            : "1ceng moveInsert");
+    ZK_LOGD(leftRoom + w < rightRoom    ? "1ceng moveRight"
+            : leftRoom >= rightRoom + w ? "1ceng moveLet"
+                                        : "1ceng moveInsert");
     for (Card* card : cards) {
         if (card == m_pTouchCard && card->getNumberOfRunningActions() == 0) {
             // Still under the finger: its slot moves with its column.
@@ -388,7 +390,8 @@ void ZKMJPlayer::closeColumnFromSide(engine::Vec2 gap) {
     }
 }
 
-// Cards the server takes ---------------------------------------------------------------------------
+// Cards the server takes
+// ---------------------------------------------------------------------------
 
 void ZKMJPlayer::updateHandCard(const uint8_t* indexes, uint8_t count) {
     if (indexes == nullptr) {
@@ -429,7 +432,8 @@ void ZKMJPlayer::updateHandCard(const std::vector<uint8_t>& indexes) {
     ZK_LOGD("handCardSize:%d", static_cast<int>(m_HandCards.size()));
 }
 
-// Offered by the seat, used by no flow of the game ----------------------------------------------------
+// Offered by the seat, used by no flow of the game
+// ----------------------------------------------------
 
 void ZKMJPlayer::moveWeaveCard(const std::vector<uint8_t>& indexes) {
     if (m_pHandNode == nullptr || m_pWeaveNode == nullptr || !m_pWeaveItem) {
@@ -454,17 +458,19 @@ void ZKMJPlayer::moveWeaveCard(const std::vector<uint8_t>& indexes) {
     for (engine::Vec2 gap : gaps) {
         moveCards(gap);
     }
-    const engine::Vec2 origin = m_pHandNode->convertToNodeSpace(
-        m_pWeaveNode->convertToWorldSpace(engine::Vec2()));
+    const engine::Vec2 origin =
+        m_pHandNode->convertToNodeSpace(m_pWeaveNode->convertToWorldSpace(engine::Vec2()));
     const engine::Vec2 target(origin.x + static_cast<float>(m_pWeaveNode->getChildrenCount()) *
                                              m_pWeaveItem->getContentSize().width,
                               origin.y);
     for (Card* card : flying) {
         card->runAction(engine::Sequence::create({
-            engine::Spawn::create({engine::MoveTo::create(0.4, target), engine::ScaleTo::create(0.4, 0.5f)}),
+            engine::Spawn::create(
+                {engine::MoveTo::create(0.4, target), engine::ScaleTo::create(0.4, 0.5f)}),
             engine::CallFunction::create([this, card] {
                 engine::RefPtr<Card> keep(card);
-                std::erase_if(m_WeaveMoveCards, [card](const auto& held) { return held.get() == card; });
+                std::erase_if(m_WeaveMoveCards,
+                              [card](const auto& held) { return held.get() == card; });
                 keep->removeFromParent();
             }),
         }));
@@ -490,7 +496,8 @@ void ZKMJPlayer::cardMoveBoth(Card*& card, engine::Vec2, engine::Vec2 point) {
 void ZKMJPlayer::cardMoveLeft(Card*& card, engine::Vec2, engine::Vec2 point) {
     for (const engine::RefPtr<Card>& held : m_HandCards) {
         if (held.get() != card && held->getPosition().x < point.x) {
-            held->runAction(CardMoveBy::create(kRestSeconds, engine::Vec2(-m_CardSize.width, 0.0f)));
+            held->runAction(
+                CardMoveBy::create(kRestSeconds, engine::Vec2(-m_CardSize.width, 0.0f)));
         }
     }
 }
@@ -503,7 +510,8 @@ void ZKMJPlayer::cardMoveRight(Card*& card, engine::Vec2, engine::Vec2 point) {
     }
 }
 
-void ZKMJPlayer::moveInsert(Card*& card, engine::Vec2 start, engine::Vec2 point, engine::Vec2 other) {
+void ZKMJPlayer::moveInsert(Card*& card, engine::Vec2 start, engine::Vec2 point,
+                            engine::Vec2 other) {
     ZK_LOGD("ZKMJPlayer::moveInsert");
     if (card == nullptr) {
         return;

@@ -116,7 +116,8 @@ void ZKMJPlayer::bigCardMoveToFoul(engine::Node* bigCard, engine::Vec2 worldPosi
     const int n = static_cast<int>(m_pFoulNode->getChildrenCount());
     const engine::Vec2 target = m_pFoulNode->getPosition() + foulCellCentre(n);
     flying->runAction(engine::Sequence::create({
-        engine::Spawn::create({engine::MoveTo::create(0.5, target), engine::ScaleTo::create(0.5, 0.3f)}),
+        engine::Spawn::create(
+            {engine::MoveTo::create(0.5, target), engine::ScaleTo::create(0.5, 0.3f)}),
         engine::CallFunction::create([this] { showFoulCards(); }),
         engine::RemoveSelf::create(),
     }));
@@ -136,7 +137,8 @@ void ZKMJPlayer::showHideCard(uint8_t card, bool isOwn) {
     face->setVisible(false);
     face->setPosition(m_pBigCard->getPosition());
     const std::string faceName =
-        isOwn ? getCardNameByIndex(CGameLogic::getInstance()->SwitchToCardIndex(card), CARD_SIZE_LARGE)
+        isOwn ? getCardNameByIndex(CGameLogic::getInstance()->SwitchToCardIndex(card),
+                                   CARD_SIZE_LARGE)
               : std::string(kBigCardBackFrame);
     face->loadTexture(faceName, ui::ImageSource::Frame);
     parent->addChild(face);
@@ -195,12 +197,14 @@ void ZKMJPlayer::showBigCardBack(uint8_t card, bool showFace) {
     shown->setVisible(true);
     shown->setPosition(m_pSeatNode->convertToNodeSpace(
         m_pBigCard->getParent()->convertToWorldSpace(m_pBigCard->getPosition())));
-    shown->loadTexture(
-        showFace ? getCardNameByIndex(CGameLogic::getInstance()->SwitchToCardIndex(card), CARD_SIZE_LARGE)
-                 : std::string(kBigCardBackFrame),
-        ui::ImageSource::Frame);
+    shown->loadTexture(showFace
+                           ? getCardNameByIndex(CGameLogic::getInstance()->SwitchToCardIndex(card),
+                                                CARD_SIZE_LARGE)
+                           : std::string(kBigCardBackFrame),
+                       ui::ImageSource::Frame);
     m_pSeatNode->addChild(shown);
-    shown->runAction(engine::Sequence::create({engine::Delay::create(1.5), engine::RemoveSelf::create()}));
+    shown->runAction(
+        engine::Sequence::create({engine::Delay::create(1.5), engine::RemoveSelf::create()}));
 }
 
 void ZKMJPlayer::cleanBigCardClone() {

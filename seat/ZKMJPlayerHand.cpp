@@ -211,7 +211,8 @@ Card* ZKMJPlayer::addNewHandCard(uint8_t code) {
 }
 
 engine::SpriteFrame* ZKMJPlayer::normalFaceOf(uint8_t code) const {
-    return getCardFrameByIndex(CGameLogic::getInstance()->SwitchToCardIndex(code), CARD_SIZE_NORMAL);
+    return getCardFrameByIndex(CGameLogic::getInstance()->SwitchToCardIndex(code),
+                               CARD_SIZE_NORMAL);
 }
 
 void ZKMJPlayer::clearHandCards() {
@@ -311,9 +312,9 @@ int ZKMJPlayer::getColCount(const Card* card) const {
         return 0;
     }
     const float x = card->getPosition().x;
-    return static_cast<int>(std::count_if(m_HandCards.begin(), m_HandCards.end(), [x](const auto& held) {
-        return std::fabs(held->getPosition().x - x) < kSlotTolerance;
-    }));
+    return static_cast<int>(std::count_if(
+        m_HandCards.begin(), m_HandCards.end(),
+        [x](const auto& held) { return std::fabs(held->getPosition().x - x) < kSlotTolerance; }));
 }
 
 float ZKMJPlayer::getLeftPointX() const {
@@ -355,8 +356,8 @@ bool ZKMJPlayer::isOutOfLeft() const {
 }
 
 bool ZKMJPlayer::isOutOfRight() const {
-    return getRightPointX() >=
-           m_fOrgPosX + (kColumnCount - 1) * m_CardSize.width - m_CardSize.width / 2 - kSlotTolerance;
+    return getRightPointX() >= m_fOrgPosX + (kColumnCount - 1) * m_CardSize.width -
+                                   m_CardSize.width / 2 - kSlotTolerance;
 }
 
 void ZKMJPlayer::removeCard(Card* card) {

@@ -33,8 +33,8 @@ void setText(ui::Text* text, const std::string& value) {
 // A round head image: `mask` is the stencil of a clipping node "clipping" holding an empty
 // sprite "head" that the downloader fills. Added to `holder` at its centre; none when the
 // mask picture is missing.
-engine::Sprite* buildHeadImage(engine::Node* holder, const std::string& mask,
-                               engine::Size headSize, bool sizeFromMask) {
+engine::Sprite* buildHeadImage(engine::Node* holder, const std::string& mask, engine::Size headSize,
+                               bool sizeFromMask) {
     engine::Sprite* stencil = engine::Sprite::create(mask);
     if (stencil == nullptr) {
         return nullptr;
@@ -86,8 +86,7 @@ void ZKMJPlayer::upPlayerInfo() {
     if (head != nullptr) {
         HeadImageDownloader::getInstance()->loadHeadImage(head, address, GetUserID());
     }
-    ZK_LOGD("ZKMJPlayer::upPlayerInfo head = %s, ip = %s", address.c_str(),
-            GetLogonIp().c_str());
+    ZK_LOGD("ZKMJPlayer::upPlayerInfo head = %s, ip = %s", address.c_str(), GetLogonIp().c_str());
 }
 
 void ZKMJPlayer::showAddr() {
@@ -225,8 +224,8 @@ void ZKMJPlayer::setScore(int32_t delta) {
 void ZKMJPlayer::setTotalScore(int32_t total) {
     // The server's total may sit at the edge of its range: the shown sum saturates.
     const int64_t shown = static_cast<int64_t>(total) + kTotalScoreBase;
-    m_lTotalScore = static_cast<int32_t>(
-        std::clamp<int64_t>(shown, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    m_lTotalScore = static_cast<int32_t>(std::clamp<int64_t>(
+        shown, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
     setText(m_pTotalScoreTxt, std::to_string(m_lTotalScore));
 }
 

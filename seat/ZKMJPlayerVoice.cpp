@@ -272,7 +272,8 @@ void ZKMJPlayer::showHuAnimation(const std::string& name) {
     picture->stopAllActions();
     picture->setScale(1.0f);
     picture->setVisible(true);
-    engine::Animate* play = engine::Animate::create(engine::AnimationCache::getInstance()->getAnimation(name));
+    engine::Animate* play =
+        engine::Animate::create(engine::AnimationCache::getInstance()->getAnimation(name));
     if (play == nullptr) {
         return;
     }

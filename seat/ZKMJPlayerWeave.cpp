@@ -54,13 +54,15 @@ void ZKMJPlayer::setWeaveItemArray(const tagWeaveItem* items, int count, bool) {
     std::copy(items, items + count, m_WeaveItemArray);
     for (int i = 0; i < count; ++i) {
         // Restored records come from the server: a weave has four card places.
-        m_WeaveItemArray[i].cbCardCount = std::min<uint8_t>(m_WeaveItemArray[i].cbCardCount, kPlaces);
+        m_WeaveItemArray[i].cbCardCount =
+            std::min<uint8_t>(m_WeaveItemArray[i].cbCardCount, kPlaces);
     }
     if (m_pWeaveNode != nullptr) {
         m_WeaveOrgPos = m_pWeaveNode->getPosition();
     }
     const float width = m_pWeaveItem ? m_pWeaveItem->getContentSize().width : 0.0f;
-    m_WeaveNextPos = engine::Vec2(m_WeaveOrgPos.x + static_cast<float>(count) * width, m_WeaveOrgPos.y);
+    m_WeaveNextPos =
+        engine::Vec2(m_WeaveOrgPos.x + static_cast<float>(count) * width, m_WeaveOrgPos.y);
 }
 
 bool ZKMJPlayer::isExistWeave(uint8_t card, uint32_t kind) const {
@@ -210,9 +212,10 @@ void ZKMJPlayer::bindPeek(engine::Node* column, uint8_t card, int count) {
     if (check == nullptr) {
         return;
     }
-    check->addTouchEventListener([this, column, card, count](engine::Node* sender, ui::TouchEventType type) {
-        onClickWeave(sender, type, column, card, count);
-    });
+    check->addTouchEventListener(
+        [this, column, card, count](engine::Node* sender, ui::TouchEventType type) {
+            onClickWeave(sender, type, column, card, count);
+        });
 }
 
 std::string ZKMJPlayer::smallFaceName(uint8_t code) const {
@@ -237,7 +240,8 @@ void ZKMJPlayer::showConverCard(engine::Node* column, uint8_t card, int count) {
     }
     column->runAction(engine::Sequence::create({
         engine::Delay::create(kPeekSeconds),
-        engine::CallFunction::create([this, column, card, count] { hideConverCard(column, card, count); }),
+        engine::CallFunction::create(
+            [this, column, card, count] { hideConverCard(column, card, count); }),
     }));
 }
 
@@ -250,9 +254,11 @@ void ZKMJPlayer::hideConverCard(engine::Node* column, uint8_t, int count) {
     }
 }
 
-// The weave-action panel ------------------------------------------------------------------------------
+// The weave-action panel
+// ------------------------------------------------------------------------------
 
-void ZKMJPlayer::showWeaveCardsAction(const uint8_t cards[], int count, uint32_t kind, bool showTop) {
+void ZKMJPlayer::showWeaveCardsAction(const uint8_t cards[], int count, uint32_t kind,
+                                      bool showTop) {
     if (m_pNormalCardItem == nullptr || m_pSeatNode == nullptr || cards == nullptr) {
         return;
     }
@@ -287,10 +293,12 @@ void ZKMJPlayer::showWeaveCardsAction(const uint8_t cards[], int count, uint32_t
         showPicture(panel, i, picture);
     }
     const float width = m_pWeaveItem ? m_pWeaveItem->getContentSize().width : 0.0f;
-    const engine::Vec2 target(static_cast<float>(m_cbWeaveCount) * width + m_WeaveOrgPos.x, m_WeaveOrgPos.y);
+    const engine::Vec2 target(static_cast<float>(m_cbWeaveCount) * width + m_WeaveOrgPos.x,
+                              m_WeaveOrgPos.y);
     panel->runAction(engine::Sequence::create({
         engine::Delay::create(0.2),
-        engine::Spawn::create({engine::MoveTo::create(0.5, target), engine::ScaleTo::create(0.5, 0.3f)}),
+        engine::Spawn::create(
+            {engine::MoveTo::create(0.5, target), engine::ScaleTo::create(0.5, 0.3f)}),
         engine::Hide::create(),
     }));
 }
@@ -308,7 +316,8 @@ void ZKMJPlayer::cleanWeaveActions() {
     }
 }
 
-// Offered, used by no flow ------------------------------------------------------------------------------
+// Offered, used by no flow
+// ------------------------------------------------------------------------------
 
 void ZKMJPlayer::showWeaveCards(const std::vector<Card*>& cards, bool) {
     if (!m_pWeaveItem || m_pWeaveNode == nullptr) {
@@ -319,7 +328,8 @@ void ZKMJPlayer::showWeaveCards(const std::vector<Card*>& cards, bool) {
         return;
     }
     m_pWeaveNode->addChild(column);
-    column->setPosition(engine::Vec2(static_cast<float>(m_iWeaveColumn) * column->getContentSize().width, 0.0f));
+    column->setPosition(
+        engine::Vec2(static_cast<float>(m_iWeaveColumn) * column->getContentSize().width, 0.0f));
     ++m_iWeaveColumn;
     for (int i = 0; i < static_cast<int>(cards.size()) && i < kPlaces; ++i) {
         if (cards[static_cast<std::size_t>(i)] != nullptr) {
@@ -350,7 +360,8 @@ std::string ZKMJPlayer::getWeaveNameByKind(uint32_t kind) const {
     }
 }
 
-// Card images -------------------------------------------------------------------------------------------
+// Card images
+// -------------------------------------------------------------------------------------------
 
 std::string ZKMJPlayer::getCardNameByIndex(uint8_t index, CARD_SIZE size) const {
     return CGameLogic::getInstance()->getCardNameByIndex(index, size);

@@ -79,8 +79,9 @@ tagWeaveItem* ZKMJPlayer::weaveOfCard(uint8_t card, std::initializer_list<uint32
     const int held = std::min<int>(m_cbWeaveCount, kMaxWeaveCount);
     for (int i = 0; i < held; ++i) {
         tagWeaveItem& weave = m_WeaveItemArray[i];
+        const uint32_t kind = weave.dwWeaveKind;  // a packed field: read by value
         if (weave.cbCenterCard == card &&
-            std::find(kinds.begin(), kinds.end(), weave.dwWeaveKind) != kinds.end()) {
+            std::find(kinds.begin(), kinds.end(), kind) != kinds.end()) {
             return &weave;
         }
     }
@@ -112,7 +113,8 @@ void ZKMJPlayer::redrawLater() {
     }));
 }
 
-// Pao ------------------------------------------------------------------------------------------------
+// Pao
+// ------------------------------------------------------------------------------------------------
 
 void ZKMJPlayer::setPaoCardResoult(const CMD_S_UserPaoCard* message) {
     if (message == nullptr) {
@@ -126,10 +128,11 @@ void ZKMJPlayer::setPaoCardResoult(const CMD_S_UserPaoCard* message) {
         return;
     }
     lower(handCountOf(card), message->cbRemoveCount);
-    const int tiPaoHeld = std::count_if(m_WeaveItemArray, m_WeaveItemArray + std::min<int>(m_cbWeaveCount, kMaxWeaveCount),
-                                        [](const tagWeaveItem& weave) {
-                                            return weave.dwWeaveKind == kTi || weave.dwWeaveKind == kPao;
-                                        });
+    const int tiPaoHeld = std::count_if(
+        m_WeaveItemArray, m_WeaveItemArray + std::min<int>(m_cbWeaveCount, kMaxWeaveCount),
+        [](const tagWeaveItem& weave) {
+            return weave.dwWeaveKind == kTi || weave.dwWeaveKind == kPao;
+        });
     if (tagWeaveItem* weave = weaveOfCard(card, {kWei, kKan, kPeng})) {
         turnWeave(*weave, card, kPao, message->wActionExtra);
     } else {
@@ -141,7 +144,8 @@ void ZKMJPlayer::setPaoCardResoult(const CMD_S_UserPaoCard* message) {
     updateShowWeaveCards(false, false);
 }
 
-// Ti -------------------------------------------------------------------------------------------------
+// Ti
+// -------------------------------------------------------------------------------------------------
 
 void ZKMJPlayer::setTiCardResoult(const CMD_S_UserTiCard* message, bool) {
     if (message == nullptr || !actsOn(message->wActionUser, message->cbActionCard)) {
@@ -165,7 +169,8 @@ void ZKMJPlayer::setTiCardResoult(const CMD_S_UserTiCard* message, bool) {
     updateShowWeaveCards(false, false);
 }
 
-// Wei and kan ------------------------------------------------------------------------------------------
+// Wei and kan
+// ------------------------------------------------------------------------------------------
 
 void ZKMJPlayer::setWeiCardResoult(const CMD_S_UserWeiCard* message, bool isSelf, bool wasPassed) {
     if (message == nullptr || !actsOn(message->wActionUser, message->cbActionCard)) {
@@ -194,12 +199,14 @@ void ZKMJPlayer::setWeiCardResoult(const CMD_S_UserWeiCard* message, bool isSelf
     if (m_pSeatNode != nullptr) {
         m_pSeatNode->runAction(engine::Sequence::create({
             engine::Delay::create(kRedrawDelay),
-            engine::CallFunction::create([this, wasPassed] { updateShowWeaveCards(wasPassed, false); }),
+            engine::CallFunction::create(
+                [this, wasPassed] { updateShowWeaveCards(wasPassed, false); }),
         }));
     }
 }
 
-// Peng -------------------------------------------------------------------------------------------------
+// Peng
+// -------------------------------------------------------------------------------------------------
 
 void ZKMJPlayer::setPengCardResoult(const CMD_S_UserPengCard* message) {
     if (message == nullptr || !actsOn(message->wActionUser, message->cbActionCard)) {
@@ -213,7 +220,8 @@ void ZKMJPlayer::setPengCardResoult(const CMD_S_UserPengCard* message) {
     redrawLater();
 }
 
-// Chi --------------------------------------------------------------------------------------------------
+// Chi
+// --------------------------------------------------------------------------------------------------
 
 void ZKMJPlayer::setChiCardResoult(const CMD_S_UserChiCard* message) {
     if (message == nullptr || !actsOn(message->wActionUser, message->cbActionCard)) {

@@ -1,4 +1,5 @@
-// The card sprite and the weave-action records the seats apply.
+// The card sprite and the weave-action records the seats apply. ("+field" reads a field of a
+// packed record by value: gtest binds references, which a packed field cannot take.)
 #include "seat/SeatTestWorld.h"
 #include "seat/WeaveActionRecords.h"
 
@@ -19,28 +20,28 @@ TEST(WeaveActionRecords, AreReadFieldByFieldAndOnlyAtTheirExactSize) {
     const std::vector<uint8_t> tiBody = {0x02, 0x00, 0x15, 0x03, 0x34, 0x12, 0x01, 0x01};
     CMD_S_UserTiCard ti;
     ASSERT_TRUE(readUserTiCard(tiBody.data(), tiBody.size(), ti));
-    EXPECT_EQ(ti.wActionUser, 2);
+    EXPECT_EQ(+ti.wActionUser, 2);
     EXPECT_EQ(ti.cbActionCard, 0x15);
     EXPECT_EQ(ti.cbRemoveCount, 3);
-    EXPECT_EQ(ti.wActionExtra, 0x1234);
+    EXPECT_EQ(+ti.wActionExtra, 0x1234);
     EXPECT_EQ(ti.cbTurnFlag, 1);
     EXPECT_EQ(ti.isHaveTwo, 1);
 
     const std::vector<uint8_t> weiBody = {0x01, 0x00, 0x07, 0x00, 0x00, 0x01, 0x00, 0xFF, 0xFF};
     CMD_S_UserWeiCard wei;
     ASSERT_TRUE(readUserWeiCard(weiBody.data(), weiBody.size(), wei));
-    EXPECT_EQ(wei.wActionUser, 1);
-    EXPECT_EQ(wei.wActionOperate, 0x10000u) << "a kan, at an odd offset";
-    EXPECT_EQ(wei.wActionExtra, 0xFFFF);
+    EXPECT_EQ(+wei.wActionUser, 1);
+    EXPECT_EQ(+wei.wActionOperate, 0x10000u) << "a kan, at an odd offset";
+    EXPECT_EQ(+wei.wActionExtra, 0xFFFF);
 
-    const std::vector<uint8_t> chiBody = {0x00, 0x00, 0x02, 0x02, 0x02, 0x07, 0x0A, 0x12, 0x02, 0x02,
-                                          0x00, 0x00, 0x00, 0x05, 0x00};
+    const std::vector<uint8_t> chiBody = {0x00, 0x00, 0x02, 0x02, 0x02, 0x07, 0x0A, 0x12,
+                                          0x02, 0x02, 0x00, 0x00, 0x00, 0x05, 0x00};
     CMD_S_UserChiCard chi;
     ASSERT_TRUE(readUserChiCard(chiBody.data(), chiBody.size(), chi));
     EXPECT_EQ(chi.cbChiCount, 2);
     EXPECT_EQ(chi.cbChiCardData[0][2], 0x0A);
     EXPECT_EQ(chi.cbChiCardData[1][0], 0x12);
-    EXPECT_EQ(chi.wActionExtra, 5);
+    EXPECT_EQ(+chi.wActionExtra, 5);
 
     const std::vector<uint8_t> paoBody = {0x00, 0x00, 0x11, 0x03, 0x00, 0x00};
     CMD_S_UserPaoCard pao;

@@ -8,8 +8,8 @@ namespace {
 
 // Twenty cards of a plausible hand, and the banker's 21st.
 const uint8_t kDealt[21] = {small(1), small(2), small(3), small(7), small(7), small(10), big(2),
-                            big(2),   big(2),   big(5),   big(6),   big(7),   small(4), small(4),
-                            big(10),  small(9), big(9),   small(6), big(3),   big(1),   big(8)};
+                            big(2),   big(2),   big(5),   big(6),   big(7),   small(4),  small(4),
+                            big(10),  small(9), big(9),   small(6), big(3),   big(1),    big(8)};
 
 class Deal : public SeatFixture {
 protected:
@@ -79,10 +79,11 @@ TEST_F(Deal, SixtyBacksFlyInThreeDirectionsFromTheDealPosition) {
         upright += back->getRotation() == 0.0f ? 1 : 0;
     }
     EXPECT_EQ(upright, 20);
-    // The first back of each direction moves by half its height in 0.2 s.
-    ui::ImageView* down = backs[0].get();
-    ui::ImageView* left = backs[20].get();
-    ui::ImageView* right = backs[40].get();
+    // The first back of each direction moves by half its height in 0.2 s (held here: a back
+    // that has flown is gone).
+    const engine::RefPtr<ui::ImageView> down = backs[0];
+    const engine::RefPtr<ui::ImageView> left = backs[20];
+    const engine::RefPtr<ui::ImageView> right = backs[40];
     const float h = down->getContentSize().height;
     harness.advance(0.1);
     EXPECT_TRUE(down->isVisible());

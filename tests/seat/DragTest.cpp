@@ -48,7 +48,8 @@ protected:
             free.push_back(held.get());
         }
         for (const auto& [code, column, row] : cards) {
-            auto found = std::find_if(free.begin(), free.end(), [code = code](Card* c) { return c->m_cbCardData == code; });
+            auto found = std::find_if(free.begin(), free.end(),
+                                      [code = code](Card* c) { return c->m_cbCardData == code; });
             ASSERT_NE(found, free.end());
             (*found)->setPosition(slot(column, static_cast<float>(row)));
             local().setCardZorder(*found);
@@ -62,7 +63,8 @@ protected:
         for (const auto& card : local_()->m_HandCards) {
             const engine::Vec2 at = card->getPosition();
             const float column = std::round((at.x - local_()->m_fOrgPosX) / w * 2) / 2;
-            columns[column][at.y] += (columns[column][at.y].empty() ? "" : "+") + nameOf(card->m_cbCardData);
+            columns[column][at.y] +=
+                (columns[column][at.y].empty() ? "" : "+") + nameOf(card->m_cbCardData);
         }
         std::ostringstream text;
         for (const auto& [column, cards] : columns) {
@@ -90,8 +92,8 @@ protected:
 
 // Columns of four (a double pair), three (a mixed three), two (a pair) and one: 3 to 6 after
 // the layout centred them (in card widths from column 0).
-const std::vector<uint8_t> kFourColumns = {big(6), big(6), small(6), small(6), small(2), small(2),
-                                           big(2), small(9), small(9), big(10)};
+const std::vector<uint8_t> kFourColumns = {big(6),   big(6), small(6), small(6), small(2),
+                                           small(2), big(2), small(9), small(9), big(10)};
 
 struct DropCase {
     const char* name;
@@ -103,18 +105,45 @@ struct DropCase {
 TEST_F(Drag, DropRulesOverTheHand) {
     const std::vector<DropCase> cases = {
         {"onto a column of two: restacked big first, the emptied column closed from both sides",
-         {6, 0}, {5, 1.5f}, "3.5:b6 b6 s6 s6 | 4.5:b2 s2 s2 | 5.5:b10 s9 s9"},
-        {"onto a column of three: on top, no restack", {5, 1}, {4, 2.5f},
+         {6, 0},
+         {5, 1.5f},
+         "3.5:b6 b6 s6 s6 | 4.5:b2 s2 s2 | 5.5:b10 s9 s9"},
+        {"onto a column of three: on top, no restack",
+         {5, 1},
+         {4, 2.5f},
          "3:b6 b6 s6 s6 | 4:b2 s2 s2 s9 | 5:s9 | 6:b10"},
-        {"onto a column of one: restacked", {5, 1}, {6, 0.6f}, "3:b6 b6 s6 s6 | 4:b2 s2 s2 | 5:s9 | 6:b10 s9"},
-        {"onto a column of four: back to its slot", {5, 1}, {3, 1}, "3:b6 b6 s6 s6 | 4:b2 s2 s2 | 5:s9 s9 | 6:b10"},
-        {"onto its own column: back", {5, 1}, {5.2f, 3}, "3:b6 b6 s6 s6 | 4:b2 s2 s2 | 5:s9 s9 | 6:b10"},
-        {"right of the last column, short of a new one: back", {4, 2}, {6.6f, 1}, "3:b6 b6 s6 s6 | 4:b2 s2 s2 | 5:s9 s9 | 6:b10"},
-        {"a new column on the left", {5, 1}, {1.2f, 0.5f}, "2:s9 | 3:b6 b6 s6 s6 | 4:b2 s2 s2 | 5:s9 | 6:b10"},
-        {"a new column on the right: the lone card keeps its place", {6, 0}, {8.5f, 0}, "3:b6 b6 s6 s6 | 4:b2 s2 s2 | 5:s9 s9 | 6:b10"},
-        {"the middle of three to the right: the top card drops", {4, 1}, {8, 2},
+        {"onto a column of one: restacked",
+         {5, 1},
+         {6, 0.6f},
+         "3:b6 b6 s6 s6 | 4:b2 s2 s2 | 5:s9 | 6:b10 s9"},
+        {"onto a column of four: back to its slot",
+         {5, 1},
+         {3, 1},
+         "3:b6 b6 s6 s6 | 4:b2 s2 s2 | 5:s9 s9 | 6:b10"},
+        {"onto its own column: back",
+         {5, 1},
+         {5.2f, 3},
+         "3:b6 b6 s6 s6 | 4:b2 s2 s2 | 5:s9 s9 | 6:b10"},
+        {"right of the last column, short of a new one: back",
+         {4, 2},
+         {6.6f, 1},
+         "3:b6 b6 s6 s6 | 4:b2 s2 s2 | 5:s9 s9 | 6:b10"},
+        {"a new column on the left",
+         {5, 1},
+         {1.2f, 0.5f},
+         "2:s9 | 3:b6 b6 s6 s6 | 4:b2 s2 s2 | 5:s9 | 6:b10"},
+        {"a new column on the right: the lone card keeps its place",
+         {6, 0},
+         {8.5f, 0},
+         "3:b6 b6 s6 s6 | 4:b2 s2 s2 | 5:s9 s9 | 6:b10"},
+        {"the middle of three to the right: the top card drops",
+         {4, 1},
+         {8, 2},
          "3:b6 b6 s6 s6 | 4:b2 s2 | 5:s9 s9 | 6:b10 | 7:s2"},
-        {"below the hand node: back", {5, 1}, {5, -0.8f}, "3:b6 b6 s6 s6 | 4:b2 s2 s2 | 5:s9 s9 | 6:b10"},
+        {"below the hand node: back",
+         {5, 1},
+         {5, -0.8f},
+         "3:b6 b6 s6 s6 | 4:b2 s2 s2 | 5:s9 s9 | 6:b10"},
     };
     for (const DropCase& drop : cases) {
         SCOPED_TRACE(drop.name);
@@ -139,7 +168,9 @@ TEST_F(Drag, NewColumnsMayNotLeaveTheBand) {
         hand.insert(hand.end(), {small(value), small(value)});
     }
     hand.push_back(big(10));
-    const std::string full = "0:s1 s1 | 1:s2 s2 | 2:s3 s3 | 3:s4 s4 | 4:s5 s5 | 5:s6 s6 | 6:s7 s7 | 7:s8 s8 | 8:s9 s9 | 9:b10";
+    const std::string full =
+        "0:s1 s1 | 1:s2 s2 | 2:s3 s3 | 3:s4 s4 | 4:s5 s5 | 5:s6 s6 | 6:s7 s7 | 7:s8 s8 | 8:s9 s9 | "
+        "9:b10";
     const std::vector<DropCase> cases = {
         {"left of a hand that reaches column 0", {4, 1}, {-1.5f, 0}, full.c_str()},
         {"right of a hand that reaches column 9", {4, 1}, {10.5f, 0}, full.c_str()},
@@ -215,7 +246,8 @@ TEST_F(Drag, ACardDroppedAboveThePlayLineIsPlayedOnceWhenTheTableSendsIt) {
     EXPECT_EQ(local().m_cbOutCard, big(10));
     EXPECT_EQ(local().m_bCanOutCard, 0);
     EXPECT_EQ(local().getCardByType(big(10)), nullptr);
-    EXPECT_EQ(local().m_cbCardIndex[indexOf(big(10))], 1) << "the server's discard message removes it";
+    EXPECT_EQ(local().m_cbCardIndex[indexOf(big(10))], 1)
+        << "the server's discard message removes it";
     settle();
     EXPECT_EQ(layoutText(), "3.5:b6 b6 s6 s6 | 4.5:b2 s2 s2 | 5.5:s9 s9");
 
@@ -237,25 +269,38 @@ struct GapCase {
 TEST_F(Drag, AnEmptiedColumnClosesFromTheSideWithMoreRoom) {
     const std::vector<GapCase> cases = {
         {"columns 0 to 3, the last played: the others move right",
-         {{small(1), 0, 0}, {small(2), 1, 0}, {small(3), 2, 0}, {small(4), 3, 0}}, {3, 0},
+         {{small(1), 0, 0}, {small(2), 1, 0}, {small(3), 2, 0}, {small(4), 3, 0}},
+         {3, 0},
          "1:s1 | 2:s2 | 3:s3"},
         {"columns 6 to 9, the first played: the others move left",
-         {{small(1), 6, 0}, {small(2), 7, 0}, {small(3), 8, 0}, {small(4), 9, 0}}, {6, 0},
+         {{small(1), 6, 0}, {small(2), 7, 0}, {small(3), 8, 0}, {small(4), 9, 0}},
+         {6, 0},
          "6:s2 | 7:s3 | 8:s4"},
         {"columns 2 to 7, column 4 played: both sides by half a width",
-         {{small(1), 2, 0}, {small(2), 3, 0}, {small(3), 4, 0}, {small(4), 5, 0}, {small(5), 6, 0}, {small(6), 7, 0}},
-         {4, 0}, "2.5:s1 | 3.5:s2 | 4.5:s4 | 5.5:s5 | 6.5:s6"},
+         {{small(1), 2, 0},
+          {small(2), 3, 0},
+          {small(3), 4, 0},
+          {small(4), 5, 0},
+          {small(5), 6, 0},
+          {small(6), 7, 0}},
+         {4, 0},
+         "2.5:s1 | 3.5:s2 | 4.5:s4 | 5.5:s5 | 6.5:s6"},
         {"the bottom of a column of three: both cards above drop",
-         {{small(1), 4, 0}, {small(2), 4, 1}, {small(3), 4, 2}}, {4, 0}, "4:s2 s3"},
-        {"the middle of three: the top card drops", {{small(1), 4, 0}, {small(2), 4, 1}, {small(3), 4, 2}},
-         {4, 1}, "4:s1 s3"},
+         {{small(1), 4, 0}, {small(2), 4, 1}, {small(3), 4, 2}},
+         {4, 0},
+         "4:s2 s3"},
+        {"the middle of three: the top card drops",
+         {{small(1), 4, 0}, {small(2), 4, 1}, {small(3), 4, 2}},
+         {4, 1},
+         "4:s1 s3"},
     };
     const float lineY = table->playLineWorld().y + base;
     for (const GapCase& gap : cases) {
         SCOPED_TRACE(gap.name);
         place(gap.hand);
         local().m_bCanOutCard = 1;
-        dragFromTo(slot(gap.played.x, gap.played.y), local().m_pHandNode->convertToNodeSpace({640, lineY + 20}));
+        dragFromTo(slot(gap.played.x, gap.played.y),
+                   local().m_pHandNode->convertToNodeSpace({640, lineY + 20}));
         EXPECT_EQ(local().m_bHandLocked, 1) << "busy while the cards move";
         harness.advance(0.2);
         EXPECT_EQ(local().m_bHandLocked, 0);
@@ -301,7 +346,8 @@ TEST_F(Drag, AResetWhileCardsMoveLeavesTheNextHandUsable) {
 }
 
 TEST_F(Drag, TheServerTakingCardsCancelsARunningDrag) {
-    place({{small(1), 3, 0}, {small(2), 4, 0}, {small(3), 4, 1}, {small(4), 4, 2}, {small(5), 6, 0}});
+    place(
+        {{small(1), 3, 0}, {small(2), 4, 0}, {small(3), 4, 1}, {small(4), 4, 2}, {small(5), 6, 0}});
     harness.touchDown(world(slot(6, 0)));
     harness.touchMove(world(slot(7, 2)));
     ASSERT_NE(local().m_pTouchCard, nullptr);

@@ -24,32 +24,54 @@ protected:
 struct LayoutCase {
     const char* name;
     std::vector<uint8_t> hand;
-    float firstColumnX;  // in card widths
-    float columnStep;    // in card widths
+    float firstColumnX;                         // in card widths
+    float columnStep;                           // in card widths
     std::vector<std::vector<uint8_t>> columns;  // bottom card first
 };
 
 // Columns are centred on the ten-column band; more than ten are pressed together inside it.
 // Cards that fit no group come value by value, small before big.
 const std::vector<LayoutCase> kLayouts = {
-    {"four singles make one column in the middle", {small(1), small(4), small(8), big(5)}, 5.0f, 1.0f,
+    {"four singles make one column in the middle",
+     {small(1), small(4), small(8), big(5)},
+     5.0f,
+     1.0f,
      {{small(1), small(4), big(5), small(8)}}},
-    {"five singles make two columns", {small(1), small(4), small(8), big(5), big(9)}, 4.5f, 1.0f,
+    {"five singles make two columns",
+     {small(1), small(4), small(8), big(5), big(9)},
+     4.5f,
+     1.0f,
      {{small(1), small(4), big(5), small(8)}, {big(9)}}},
-    {"three pairs and four singles", {small(2), small(2), small(5), small(5), big(3), big(3), small(8),
-                                      small(9), big(6), big(10)},
-     3.5f, 1.0f,
-     {{small(2), small(2)}, {small(5), small(5)}, {big(3), big(3)},
+    {"three pairs and four singles",
+     {small(2), small(2), small(5), small(5), big(3), big(3), small(8), small(9), big(6), big(10)},
+     3.5f,
+     1.0f,
+     {{small(2), small(2)},
+      {small(5), small(5)},
+      {big(3), big(3)},
       {big(6), small(8), small(9), big(10)}}},
-    {"three of a kind is one column of three", {small(7), small(7), small(7), big(1)}, 4.5f, 1.0f,
+    {"three of a kind is one column of three",
+     {small(7), small(7), small(7), big(1)},
+     4.5f,
+     1.0f,
      {{small(7), small(7), small(7)}, {big(1)}}},
-    {"a run and a double pair", {small(3), small(4), small(5), big(6), big(6), small(6), small(6)}, 4.5f,
-     1.0f, {{big(6), big(6), small(6), small(6)}, {small(3), small(4), small(5)}}},
+    {"a run and a double pair",
+     {small(3), small(4), small(5), big(6), big(6), small(6), small(6)},
+     4.5f,
+     1.0f,
+     {{big(6), big(6), small(6), small(6)}, {small(3), small(4), small(5)}}},
     // A restored count no hand can hold (41 of one card, 21 sprites at most) asks for eleven
     // columns: they are pressed together so that none leaves the band.
-    {"eleven columns stay inside the band", std::vector<uint8_t>(41, small(1)), 0.5f, 0.9f,
-     {std::vector<uint8_t>(4, small(1)), std::vector<uint8_t>(4, small(1)), std::vector<uint8_t>(4, small(1)),
-      std::vector<uint8_t>(4, small(1)), std::vector<uint8_t>(4, small(1)), {small(1)}}},
+    {"eleven columns stay inside the band",
+     std::vector<uint8_t>(41, small(1)),
+     0.5f,
+     0.9f,
+     {std::vector<uint8_t>(4, small(1)),
+      std::vector<uint8_t>(4, small(1)),
+      std::vector<uint8_t>(4, small(1)),
+      std::vector<uint8_t>(4, small(1)),
+      std::vector<uint8_t>(4, small(1)),
+      {small(1)}}},
 };
 
 TEST_F(HandLayout, ColumnsLayersAndDrawingOrder) {
@@ -65,7 +87,8 @@ TEST_F(HandLayout, ColumnsLayersAndDrawingOrder) {
             for (std::size_t j = 0; j < layout.columns[k].size(); ++j) {
                 Card* card = cardAt({x, base + static_cast<float>(j) * layer});
                 ASSERT_NE(card, nullptr) << "column " << k << " layer " << j;
-                EXPECT_EQ(card->m_cbCardData, layout.columns[k][j]) << "column " << k << " layer " << j;
+                EXPECT_EQ(card->m_cbCardData, layout.columns[k][j])
+                    << "column " << k << " layer " << j;
                 EXPECT_EQ(card->getLocalZOrder(), kZOrder[j]);
                 EXPECT_TRUE(card->isSheetFrame());
                 ++placed;

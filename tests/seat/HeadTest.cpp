@@ -6,9 +6,9 @@
 #include "peers/FakeWebServer.h"
 #include "platform/engine/ClippingNode.h"
 #include "platform/framework/HeadImageDownloader.h"
+#include "platform/framework/ImageCoding.h"
 #include "platform/framework/WebRequest.h"
 #include "platform/ui/Button.h"
-#include "platform/framework/ImageCoding.h"
 #include "seat/SeatTestWorld.h"
 
 namespace seattest {
@@ -36,13 +36,15 @@ protected:
 };
 
 TEST_F(Head, TheHeadShowsNameLocationAndOneRoundHeadImage) {
-    sitDown(1, UserSpec(42, 1).named("张三").at("湖南-长沙").withHead("http://127.0.0.1:9/head/a/0"));
+    sitDown(1,
+            UserSpec(42, 1).named("张三").at("湖南-长沙").withHead("http://127.0.0.1:9/head/a/0"));
     ZKMJPlayer& view = seat(1);
     EXPECT_EQ(view.m_pNameTxt->getString(), "张三");
     EXPECT_EQ(text(view.m_pHeadNode, "textAddr"), "湖南-长沙");
     view.upPlayerInfo();
     ASSERT_EQ(clippings(view.m_pHeadNode), 1) << "refreshes reuse the head image";
-    auto* clipping = dynamic_cast<engine::ClippingNode*>(view.m_pHeadNode->getChildByName("clipping"));
+    auto* clipping =
+        dynamic_cast<engine::ClippingNode*>(view.m_pHeadNode->getChildByName("clipping"));
     ASSERT_NE(clipping, nullptr);
     EXPECT_EQ(clipping->getLocalZOrder(), 1);
     EXPECT_FLOAT_EQ(clipping->getAlphaThreshold(), 0.5f);
@@ -85,7 +87,8 @@ TEST_F(Head, TheDownloadedPictureFillsTheHeadImage) {
         harness.frame();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    auto* head = ui::findChild<engine::Sprite>(seat(2).m_pHeadNode->getChildByName("clipping"), "head");
+    auto* head =
+        ui::findChild<engine::Sprite>(seat(2).m_pHeadNode->getChildByName("clipping"), "head");
     ASSERT_NE(head, nullptr);
     EXPECT_EQ(head->getPictureName(), "head:77");
     EXPECT_EQ(head->getContentSize(), engine::Size(90, 90)) << "the picture takes the mask's size";
@@ -93,9 +96,13 @@ TEST_F(Head, TheDownloadedPictureFillsTheHeadImage) {
 }
 
 TEST_F(Head, ThePopupShowsPaddedIdsAndTheAddressThenAsksTheTableForFreshInformation) {
-    const std::pair<uint32_t, const char*> ids[] = {{42, "ID：000042"}, {123456, "ID：123456"}, {1234567, "ID：1234567"}};
+    const std::pair<uint32_t, const char*> ids[] = {
+        {42, "ID：000042"}, {123456, "ID：123456"}, {1234567, "ID：1234567"}};
     for (const auto& [id, shown] : ids) {
-        sitDown(1, UserSpec(id, 1).named("王五").withIp("10.0.0.7").withHead("http://127.0.0.1:9/head/b/0"));
+        sitDown(1, UserSpec(id, 1)
+                       .named("王五")
+                       .withIp("10.0.0.7")
+                       .withHead("http://127.0.0.1:9/head/b/0"));
         openPopup(1);
         EXPECT_EQ(text(popup(1), "textId"), shown);
     }
@@ -123,7 +130,8 @@ TEST_F(Head, ThePopupShowsPaddedIdsAndTheAddressThenAsksTheTableForFreshInformat
 }
 
 TEST_F(Head, ANewUserWithoutAHeadAddressShowsNoneOfThePreviousUsersPictureOrAddress) {
-    sitDown(2, UserSpec(5, 2).named("甲").withIp("10.1.1.1").withHead("http://127.0.0.1:9/head/c/0"));
+    sitDown(2,
+            UserSpec(5, 2).named("甲").withIp("10.1.1.1").withHead("http://127.0.0.1:9/head/c/0"));
     openPopup(2);
     ASSERT_EQ(text(popup(2), "textIp"), "IP:10.1.1.1");
     harness.tap({640, 700});  // anywhere else closes it
@@ -135,7 +143,8 @@ TEST_F(Head, ANewUserWithoutAHeadAddressShowsNoneOfThePreviousUsersPictureOrAddr
     openPopup(2);
     EXPECT_EQ(text(popup(2), "textName"), "昵称：乙");
     EXPECT_EQ(text(popup(2), "textId"), "ID：000006");
-    EXPECT_EQ(text(popup(2), "textIp"), "") << "without a head address the address line stays empty";
+    EXPECT_EQ(text(popup(2), "textIp"), "")
+        << "without a head address the address line stays empty";
     EXPECT_EQ(clippings(popup(2)->getChildByName("headBg")), 0);
 }
 
@@ -158,8 +167,10 @@ TEST_F(Head, ScoresOfTheGameAndTheMatch) {
     const struct {
         std::function<void()> change;
         const char* score;
-    } games[] = {{[&] { view.setScoreValue(-12); }, "胡息 -12"}, {[&] { view.reSetScore(); }, "胡息 0"},
-                 {[&] { view.setScoreValue(8); }, "胡息 8"},    {[&] { view.setScore(5); }, "13"}};
+    } games[] = {{[&] { view.setScoreValue(-12); }, "胡息 -12"},
+                 {[&] { view.reSetScore(); }, "胡息 0"},
+                 {[&] { view.setScoreValue(8); }, "胡息 8"},
+                 {[&] { view.setScore(5); }, "13"}};
     for (const auto& game : games) {
         game.change();
         EXPECT_EQ(view.m_pScoreTxt->getString(), game.score);
@@ -167,8 +178,10 @@ TEST_F(Head, ScoresOfTheGameAndTheMatch) {
     const struct {
         std::function<void()> change;
         const char* total;
-    } matches[] = {{[&] { view.setTotalScore(-35); }, "1965"}, {[&] { view.setTotalScore(0); }, "2000"},
-                   {[&] { view.setTotalScore(2147483647); }, "2147483647"}, {[&] { view.reSetTotalScore(); }, "2000"}};
+    } matches[] = {{[&] { view.setTotalScore(-35); }, "1965"},
+                   {[&] { view.setTotalScore(0); }, "2000"},
+                   {[&] { view.setTotalScore(2147483647); }, "2147483647"},
+                   {[&] { view.reSetTotalScore(); }, "2000"}};
     for (const auto& match : matches) {
         match.change();
         EXPECT_EQ(view.m_pTotalScoreTxt->getString(), match.total);
@@ -193,7 +206,11 @@ TEST_F(Head, MarksOfBankerAndOwner) {
 TEST_F(Head, PersonalDataStaysOutOfTheLogAboveDebug) {
     engine::setLogLevel(engine::LogLevel::Info);
     testing_support::LogCapture log;
-    sitDown(1, UserSpec(424242, 1).named("赵六").withIp("10.9.8.7").at("秘密-地址").withHead("http://127.0.0.1:9/h/0"));
+    sitDown(1, UserSpec(424242, 1)
+                   .named("赵六")
+                   .withIp("10.9.8.7")
+                   .at("秘密-地址")
+                   .withHead("http://127.0.0.1:9/h/0"));
     openPopup(1);
     for (const std::string& line : log.lines()) {
         for (const char* secret : {"10.9.8.7", "424242", "秘密", "127.0.0.1:9/h"}) {

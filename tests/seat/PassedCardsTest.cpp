@@ -22,8 +22,9 @@ protected:
         ZKMJPlayer& view = seat(index);
         view.addFoulCard(card);
         ui::ImageView* big = table->bigCard;
-        big->loadTexture(CGameLogic::getInstance()->getCardNameByIndex(indexOf(card), CARD_SIZE_LARGE),
-                         ui::ImageSource::Frame);
+        big->loadTexture(
+            CGameLogic::getInstance()->getCardNameByIndex(indexOf(card), CARD_SIZE_LARGE),
+            ui::ImageSource::Frame);
         big->setVisible(true);
         const engine::Vec2 from = big->getParent()->convertToWorldSpace(big->getPosition());
         big->setVisible(false);
@@ -50,9 +51,10 @@ TEST_F(PassedCards, TheGridFillsInTheDirectionOfEachSeat) {
     };
     // The local seat fills right to left and grows upwards; the right-hand seat fills right to
     // left and the left-hand one left to right, both from one row up, growing downwards.
-    const Cell cells[] = {{0, 0, 4.5f, 0.5f}, {0, 4, 0.5f, 0.5f}, {0, 5, 4.5f, 1.5f}, {0, 9, 0.5f, 1.5f},
-                          {1, 0, 4.5f, 1.5f}, {1, 5, 4.5f, 0.5f}, {1, 10, 4.5f, -0.5f},
-                          {2, 0, 0.5f, 1.5f}, {2, 4, 4.5f, 1.5f}, {2, 5, 0.5f, 0.5f}};
+    const Cell cells[] = {{0, 0, 4.5f, 0.5f},   {0, 4, 0.5f, 0.5f}, {0, 5, 4.5f, 1.5f},
+                          {0, 9, 0.5f, 1.5f},   {1, 0, 4.5f, 1.5f}, {1, 5, 4.5f, 0.5f},
+                          {1, 10, 4.5f, -0.5f}, {2, 0, 0.5f, 1.5f}, {2, 4, 4.5f, 1.5f},
+                          {2, 5, 0.5f, 0.5f}};
     for (int view = 0; view < 3; ++view) {
         for (int n = 0; n < 11; ++n) {
             seat(view).addFoulCard(small(n % 10 + 1));
@@ -62,7 +64,8 @@ TEST_F(PassedCards, TheGridFillsInTheDirectionOfEachSeat) {
     for (const Cell& expected : cells) {
         ui::ImageView* shown = cellAt(expected.view, static_cast<std::size_t>(expected.n));
         ASSERT_NE(shown, nullptr) << expected.view << "/" << expected.n;
-        EXPECT_EQ(shown->getPosition(), engine::Vec2(expected.column * cell.width, expected.row * cell.height))
+        EXPECT_EQ(shown->getPosition(),
+                  engine::Vec2(expected.column * cell.width, expected.row * cell.height))
             << "seat " << expected.view << " cell " << expected.n;
         EXPECT_EQ(shown->getImageName(), "s_s_card" + std::to_string(expected.n % 10 + 1) + ".png");
     }
@@ -78,7 +81,8 @@ TEST_F(PassedCards, APassedCardFliesFromTheCentreIntoItsCell) {
     ASSERT_NE(flying, nullptr);
     EXPECT_TRUE(flying->isVisible());
     EXPECT_FALSE(table->bigCard->isVisible());
-    const engine::Vec2 target = local().m_pFoulNode->getPosition() + engine::Vec2(4.5f * cell.width, 1.5f * cell.height);
+    const engine::Vec2 target =
+        local().m_pFoulNode->getPosition() + engine::Vec2(4.5f * cell.width, 1.5f * cell.height);
     harness.advance(0.5);
     EXPECT_EQ(local().m_pSeatNode->getChildByName("bigCardClone"), nullptr);
     ASSERT_EQ(local().m_pFoulNode->getChildrenCount(), 6u);

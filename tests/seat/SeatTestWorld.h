@@ -46,9 +46,15 @@ struct SentMessage {
 };
 
 // Card codes.
-inline constexpr uint8_t small(int value) { return static_cast<uint8_t>(value); }
-inline constexpr uint8_t big(int value) { return static_cast<uint8_t>(0x10 | value); }
-inline uint8_t indexOf(uint8_t code) { return CGameLogic::getInstance()->SwitchToCardIndex(code); }
+inline constexpr uint8_t small(int value) {
+    return static_cast<uint8_t>(value);
+}
+inline constexpr uint8_t big(int value) {
+    return static_cast<uint8_t>(0x10 | value);
+}
+inline uint8_t indexOf(uint8_t code) {
+    return CGameLogic::getInstance()->SwitchToCardIndex(code);
+}
 
 class TableDouble : public engine::Layer, public ZKMJTableScene {
 public:
@@ -70,7 +76,8 @@ public:
         ui::doLayout(root);
         addChild(root);
         for (int i = 0; i < 3; ++i) {
-            seats[i] = std::make_unique<ZKMJPlayer>(i, root->getChildByName("player_" + std::to_string(i)), 0u);
+            seats[i] = std::make_unique<ZKMJPlayer>(
+                i, root->getChildByName("player_" + std::to_string(i)), 0u);
             seats[i]->m_pGameScence = this;
         }
         setTouchEnabled(true);
@@ -174,12 +181,30 @@ public:
 // A room user as the room connection keeps it. Texts are given in UTF-8.
 struct UserSpec {
     UserSpec(uint32_t userId, uint16_t userChair) : id(userId), chair(userChair) {}
-    UserSpec& withGender(uint8_t value) { gender = value; return *this; }
-    UserSpec& withStatus(uint8_t value) { status = value; return *this; }
-    UserSpec& named(std::string value) { nickname = std::move(value); return *this; }
-    UserSpec& withHead(std::string value) { headHttp = std::move(value); return *this; }
-    UserSpec& withIp(std::string value) { ip = std::move(value); return *this; }
-    UserSpec& at(std::string value) { address = std::move(value); return *this; }
+    UserSpec& withGender(uint8_t value) {
+        gender = value;
+        return *this;
+    }
+    UserSpec& withStatus(uint8_t value) {
+        status = value;
+        return *this;
+    }
+    UserSpec& named(std::string value) {
+        nickname = std::move(value);
+        return *this;
+    }
+    UserSpec& withHead(std::string value) {
+        headHttp = std::move(value);
+        return *this;
+    }
+    UserSpec& withIp(std::string value) {
+        ip = std::move(value);
+        return *this;
+    }
+    UserSpec& at(std::string value) {
+        address = std::move(value);
+        return *this;
+    }
 
     uint32_t id = 0;
     uint16_t chair = 0;
@@ -242,7 +267,9 @@ protected:
     }
 
     // The hand node's point as a world point, for touches.
-    engine::Vec2 world(engine::Vec2 handPoint) { return local().m_pHandNode->convertToWorldSpace(handPoint); }
+    engine::Vec2 world(engine::Vec2 handPoint) {
+        return local().m_pHandNode->convertToWorldSpace(handPoint);
+    }
 
     // The counts of a hand given as codes.
     static std::array<uint8_t, kCardIndexCount> countsOf(const std::vector<uint8_t>& codes) {

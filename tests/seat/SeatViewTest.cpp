@@ -3,8 +3,8 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Layout.h"
-#include "seat/WeaveActionRecords.h"
 #include "seat/SeatTestWorld.h"
+#include "seat/WeaveActionRecords.h"
 
 namespace seattest {
 namespace {
@@ -84,8 +84,8 @@ TEST_F(SeatView, UserStatusDrivesTheReadyAndOfflineMarks) {
         bool offline;
     };
     // Look-on changes nothing; offline after ready shows both until playing or a reset.
-    const Step steps[] = {{US_READY, true, false},  {US_LOOKON, true, false},
-                          {US_OFFLINE, true, true}, {US_PLAYING, false, false},
+    const Step steps[] = {{US_READY, true, false},   {US_LOOKON, true, false},
+                          {US_OFFLINE, true, true},  {US_PLAYING, false, false},
                           {US_OFFLINE, false, true}, {US_READY, true, false}};
     for (const Step& step : steps) {
         user->GetUserInfo()->cbUserStatus = step.status;
@@ -162,18 +162,51 @@ TEST_F(SeatView, APanelWithoutItsWidgetsIsSafeForEveryOperation) {
         [](ZKMJPlayer& v) { v.cleanDeskInfo(); },
         [](ZKMJPlayer& v) { v.setFreeInfo(); },
         [](ZKMJPlayer& v) { v.recoverGame(); },
-        [](ZKMJPlayer& v) { v.PlayerEnter(); v.upPlayerInfo(); v.upPlayerState(); v.PlayerLeave(); },
+        [](ZKMJPlayer& v) {
+            v.PlayerEnter();
+            v.upPlayerInfo();
+            v.upPlayerState();
+            v.PlayerLeave();
+        },
         [](ZKMJPlayer& v) { v.playVoiceAction(2.0f); },
-        [](ZKMJPlayer& v) { v.showAnimation("kv_game_res/hu.png"); v.showDangDi(); v.showDianPao(); },
-        [](ZKMJPlayer& v) { v.setScoreValue(5); v.setTotalScore(3); v.setBanker(true, 0); },
-        [](ZKMJPlayer& v) { v.showFangzhu(); v.setLeaveImg(true); v.showHeadInfo(nullptr); },
-        [&](ZKMJPlayer& v) { v.startGame(cards, table.get(), 21, {0, 0}); },
-        [](ZKMJPlayer& v) { v.addFoulCard(small(4)); v.showFoulCards(); v.showHideCard(small(1), true); },
-        [&](ZKMJPlayer& v) { v.setPaoCardResoult(&pao); v.setWeiCardResoult(&wei, true, false); },
-        [&](ZKMJPlayer& v) { v.setChiCardResoult(&chi); v.updateShowWeaveCards(true, true); },
-        [](ZKMJPlayer& v) { v.resetHandCards(); v.updateHandCard({indexOf(small(1))}); },
+        [](ZKMJPlayer& v) {
+            v.showAnimation("kv_game_res/hu.png");
+            v.showDangDi();
+            v.showDianPao();
+        },
+        [](ZKMJPlayer& v) {
+            v.setScoreValue(5);
+            v.setTotalScore(3);
+            v.setBanker(true, 0);
+        },
+        [](ZKMJPlayer& v) {
+            v.showFangzhu();
+            v.setLeaveImg(true);
+            v.showHeadInfo(nullptr);
+        },
+        [&](ZKMJPlayer& v) {
+            v.startGame(cards, table.get(), 21, {0, 0});
+        },
+        [](ZKMJPlayer& v) {
+            v.addFoulCard(small(4));
+            v.showFoulCards();
+            v.showHideCard(small(1), true);
+        },
+        [&](ZKMJPlayer& v) {
+            v.setPaoCardResoult(&pao);
+            v.setWeiCardResoult(&wei, true, false);
+        },
+        [&](ZKMJPlayer& v) {
+            v.setChiCardResoult(&chi);
+            v.updateShowWeaveCards(true, true);
+        },
+        [](ZKMJPlayer& v) {
+            v.resetHandCards();
+            v.updateHandCard({indexOf(small(1))});
+        },
     };
-    engine::RefPtr<IClientUserItem> user = makeUser(UserSpec(3, 0).withHead("http://127.0.0.1:9/h/0"));
+    engine::RefPtr<IClientUserItem> user =
+        makeUser(UserSpec(3, 0).withHead("http://127.0.0.1:9/h/0"));
     for (engine::Node* panel : {bare.get(), headOnly.get(), static_cast<engine::Node*>(nullptr)}) {
         ZKMJPlayer view(0, panel, 0);
         view.m_pGameScence = table.get();

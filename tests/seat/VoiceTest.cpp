@@ -23,7 +23,9 @@ protected:
         return played.size() > before ? played.back().file : "";
     }
     ui::Text* timeText() { return ui::findChild<ui::Text>(local().m_pVoiceBg, "time"); }
-    engine::Node* ripple(int n) { return local().m_pVoiceBg->getChildByName("ripple" + std::to_string(n)); }
+    engine::Node* ripple(int n) {
+        return local().m_pVoiceBg->getChildByName("ripple" + std::to_string(n));
+    }
 };
 
 TEST_F(Voices, TheFolderFollowsTheSpeakersGenderAndTheMandarinSetting) {
@@ -31,14 +33,19 @@ TEST_F(Voices, TheFolderFollowsTheSpeakersGenderAndTheMandarinSetting) {
         int mandarin;
         uint8_t gender;
         const char* folder;
-    } folders[] = {{1, 0, "sound/02/"}, {1, 1, "sound/12/"}, {0, 0, "sound/01/"}, {0, 1, "sound/11/"}, {1, 2, "sound/12/"}};
+    } folders[] = {{1, 0, "sound/02/"},
+                   {1, 1, "sound/12/"},
+                   {0, 0, "sound/01/"},
+                   {0, 1, "sound/11/"},
+                   {1, 2, "sound/12/"}};
     for (const auto& voice : folders) {
         engine::SettingsStore::getInstance()->setInt("mandarin", voice.mandarin);
         sitDown(1, UserSpec(20, 1).withGender(voice.gender));
         seat(1).defaultState(0);  // the gender is taken at the reset
         const std::size_t before = effects().size();
         seat(1).playSound(0x20, false);
-        EXPECT_EQ(lastEffect(before), std::string(voice.folder) + "peng.mp3") << voice.mandarin << "/" << int(voice.gender);
+        EXPECT_EQ(lastEffect(before), std::string(voice.folder) + "peng.mp3")
+            << voice.mandarin << "/" << int(voice.gender);
     }
     const engine::AudioEvent peng = effects().back();
     EXPECT_FALSE(peng.loop);
@@ -62,13 +69,21 @@ TEST_F(Voices, EachActionAndHuKindHasItsVoiceAndKanHasNone) {
         std::vector<tagWeaveItem> weaves;
         const char* file;  // "" for silence
     } voices[] = {
-        {0x100, true, {}, "hu_slwk.mp3"},    {0x200, true, {}, "hu_zimo.mp3"},   {0x4000, true, {}, "hu_dihu.mp3"},
-        {0x8000, true, {}, "hu_tianhu.mp3"}, {0x40, true, {}, "hu.mp3"},         {1, false, {}, "saochuan.mp3"},
+        {0x100, true, {}, "hu_slwk.mp3"},
+        {0x200, true, {}, "hu_zimo.mp3"},
+        {0x4000, true, {}, "hu_dihu.mp3"},
+        {0x8000, true, {}, "hu_tianhu.mp3"},
+        {0x40, true, {}, "hu.mp3"},
+        {1, false, {}, "saochuan.mp3"},
         {2, false, {weave(2)}, "kaiduo.mp3"},
         {2, false, {weave(1), weave(2)}, "chongduo.mp3"},
         {2, false, {weave(0x20), weave(2)}, "kaiduo.mp3"},
-        {4, false, {}, "sao.mp3"},           {5, false, {}, "guoSao.mp3"},       {8, false, {}, "chi.mp3"},
-        {16, false, {}, "chi.mp3"},          {32, false, {}, "peng.mp3"},        {0x10000, false, {}, ""},
+        {4, false, {}, "sao.mp3"},
+        {5, false, {}, "guoSao.mp3"},
+        {8, false, {}, "chi.mp3"},
+        {16, false, {}, "chi.mp3"},
+        {32, false, {}, "peng.mp3"},
+        {0x10000, false, {}, ""},
         {7, false, {}, ""},
     };
     for (const auto& voice : voices) {
@@ -76,7 +91,8 @@ TEST_F(Voices, EachActionAndHuKindHasItsVoiceAndKanHasNone) {
         const std::size_t before = effects().size();
         local().playSound(voice.code, voice.hu);
         const std::string expected = *voice.file ? std::string("sound/11/") + voice.file : "";
-        EXPECT_EQ(lastEffect(before), expected) << std::hex << voice.code << (voice.hu ? " hu" : "");
+        EXPECT_EQ(lastEffect(before), expected)
+            << std::hex << voice.code << (voice.hu ? " hu" : "");
     }
 }
 

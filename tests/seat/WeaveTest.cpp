@@ -1,5 +1,5 @@
 // Weaves: the results of the server's action messages, the columns in the weave area, the
-// peek at covered cards and the weave-action panel.
+// peek at covered cards and the weave-action panel. ("+field" reads a packed field by value.)
 #include <optional>
 #include <sstream>
 
@@ -23,13 +23,20 @@ tagWeaveItem weaveOf(uint32_t kind, std::vector<uint8_t> cards, uint8_t centre =
 
 std::string kindName(uint32_t kind) {
     switch (kind) {
-        case kTi: return "ti";
-        case kPao: return "pao";
-        case kWei: return "wei";
-        case kChi: return "chi";
-        case kPeng: return "peng";
-        case kKan: return "kan";
-        default: return std::to_string(kind);
+        case kTi:
+            return "ti";
+        case kPao:
+            return "pao";
+        case kWei:
+            return "wei";
+        case kChi:
+            return "chi";
+        case kPeng:
+            return "peng";
+        case kKan:
+            return "kan";
+        default:
+            return std::to_string(kind);
     }
 }
 
@@ -87,7 +94,8 @@ protected:
             text << (first ? "" : " | ");
             first = false;
             for (int k = 0; k < 4; ++k) {
-                const std::string word = placeWord(ui::findChild<ui::ImageView>(column, "card_" + std::to_string(k)));
+                const std::string word =
+                    placeWord(ui::findChild<ui::ImageView>(column, "card_" + std::to_string(k)));
                 if (word != "-") {
                     text << (k > 0 ? " " : "") << word;
                 }
@@ -112,66 +120,89 @@ protected:
     }
 };
 
+using SeatAction = std::function<void(ZKMJPlayer&)>;
+
 struct ResultCase {
     const char* name;
-    std::vector<tagWeaveItem> weaves;      // held before, by the acting (local) seat
-    std::vector<uint8_t> hand;             // the local hand
+    std::vector<tagWeaveItem> weaves;  // held before, by the acting (local) seat
+    std::vector<uint8_t> hand;         // the local hand
     std::vector<uint8_t> passedByAnyone;
-    std::function<void(ZKMJPlayer&, bool passed)> apply;
-    const char* listAfter;
+    SeatAction apply;
+    std::string listAfter;
     uint8_t card;
     int countAfter;
     int spritesLeft;
-    const char* image;                     // "" for none
-    const char* voice;                     // "" for none
+    const char* image;  // "" for none
+    const char* voice;  // "" for none
     std::size_t panels;
 };
 
-CMD_S_UserPaoCard pao(uint8_t card, uint8_t removed) { return {0, card, removed, 7}; }
-CMD_S_UserTiCard ti(uint8_t card, uint8_t haveTwo) { return {0, card, 3, 7, 0, haveTwo}; }
-CMD_S_UserWeiCard wei(uint8_t card, uint32_t kind) { return {0, card, kind, 7}; }
+SeatAction paoOf(uint8_t card, uint8_t removed) {
+    return [=](ZKMJPlayer& view) {
+        const CMD_S_UserPaoCard message{0, card, removed, 7};
+        view.setPaoCardResoult(&message);
+    };
+}
+SeatAction tiOf(uint8_t card, uint8_t haveTwo) {
+    return [=](ZKMJPlayer& view) {
+        const CMD_S_UserTiCard message{0, card, 3, 7, 0, haveTwo};
+        view.setTiCardResoult(&message, false);
+    };
+}
+SeatAction weiOf(uint8_t card, uint32_t kind, bool passed = false) {
+    return [=](ZKMJPlayer& view) {
+        const CMD_S_UserWeiCard message{0, card, kind, 7};
+        view.setWeiCardResoult(&message, true, passed);
+    };
+}
+SeatAction pengOf(uint8_t card) {
+    return [=](ZKMJPlayer& view) {
+        const CMD_S_UserPengCard message{0, card, kPeng, 7};
+        view.setPengCardResoult(&message);
+    };
+}
+
+std::string repeated(const std::string& weave, int times) {
+    std::string list;
+    for (int i = 0; i < times; ++i) {
+        list += (i > 0 ? " | " : "") + weave;
+    }
+    return list;
+}
 
 TEST_F(Weaves, EveryActionChangesTheActingSeatsWeavesHandAndShow) {
     const uint8_t a = small(5), b = big(8);
+    const std::vector<tagWeaveItem> pengOfA = {weaveOf(kPeng, {a, a, a})};
+    const std::vector<tagWeaveItem> pengAndTi = {weaveOf(kPeng, {a, a, a}),
+                                                 weaveOf(kTi, {b, b, b, b})};
+    // clang-format off
     const std::vector<ResultCase> cases = {
-        {"pao on the seat's peng: the peng becomes the pao", {weaveOf(kPeng, {a, a, a})}, {a, small(1)}, {},
-         [&](ZKMJPlayer& v, bool) { const auto m = pao(a, 1); v.setPaoCardResoult(&m); },
+        {"pao on the seat's peng: the peng becomes the pao", pengOfA, {a, small(1)}, {}, paoOf(a, 1),
          "pao:s5 s5 s5 s5", a, 0, 2, "kv_game_res/kaiDuo.png", "sound/02/kaiduo.mp3", 0},
-        {"pao from the hand: a new pao, three sprites leave", {}, {a, a, a, small(1)}, {},
-         [&](ZKMJPlayer& v, bool) { const auto m = pao(a, 3); v.setPaoCardResoult(&m); },
+        {"pao from the hand: a new pao, three sprites leave", {}, {a, a, a, small(1)}, {}, paoOf(a, 3),
          "pao:s5 s5 s5 s5", a, 0, 1, "kv_game_res/kaiDuo.png", "sound/02/kaiduo.mp3", 0},
-        {"pao on a peng with a ti elsewhere: the repeated pao", {weaveOf(kPeng, {a, a, a}), weaveOf(kTi, {b, b, b, b})},
-         {small(1)}, {}, [&](ZKMJPlayer& v, bool) { const auto m = pao(a, 0); v.setPaoCardResoult(&m); },
+        {"pao on a peng with a ti elsewhere: the repeated pao", pengAndTi, {small(1)}, {}, paoOf(a, 0),
          "pao:s5 s5 s5 s5 | ti:b8 b8 b8 b8", a, 0, 1, "kv_game_res/reDuo.png", "sound/02/chongduo.mp3", 0},
-        {"ti with two: the wei becomes the ti", {weaveOf(kWei, {a, a, a})}, {a, small(1)}, {},
-         [&](ZKMJPlayer& v, bool) { const auto m = ti(a, 1); v.setTiCardResoult(&m, false); },
+        {"ti with two: the wei becomes the ti", {weaveOf(kWei, {a, a, a})}, {a, small(1)}, {}, tiOf(a, 1),
          "ti:s5 s5 s5 s5", a, 1, 2, "", "sound/02/saochuan.mp3", 0},
-        {"ti with two from the hand: four sprites leave", {}, {a, a, a, a, small(1)}, {},
-         [&](ZKMJPlayer& v, bool) { const auto m = ti(a, 1); v.setTiCardResoult(&m, false); },
+        {"ti with two from the hand: four sprites leave", {}, {a, a, a, a, small(1)}, {}, tiOf(a, 1),
          "ti:s5 s5 s5 s5", a, 0, 1, "", "sound/02/saochuan.mp3", 0},
-        {"ti without two from three in hand", {}, {a, a, a, small(1)}, {},
-         [&](ZKMJPlayer& v, bool) { const auto m = ti(a, 0); v.setTiCardResoult(&m, false); },
+        {"ti without two from three in hand", {}, {a, a, a, small(1)}, {}, tiOf(a, 0),
          "ti:s5 s5 s5 s5", a, 0, 1, "", "sound/02/saochuan.mp3", 0},
-        {"ti without two and nothing to turn: no weave, the voice still", {}, {a, small(1)}, {},
-         [&](ZKMJPlayer& v, bool) { const auto m = ti(a, 0); v.setTiCardResoult(&m, false); },
+        {"ti without two and nothing to turn: no weave, the voice still", {}, {a, small(1)}, {}, tiOf(a, 0),
          "", a, 1, 2, "", "sound/02/saochuan.mp3", 0},
-        {"kan: one weave more and nothing else", {}, {a, a, a, small(1)}, {},
-         [&](ZKMJPlayer& v, bool) { const auto m = wei(a, kKan); v.setWeiCardResoult(&m, true, false); },
+        {"kan: one weave more and nothing else", {}, {a, a, a, small(1)}, {}, weiOf(a, kKan),
          "kan:s5 s5 s5", a, 0, 4, "", "", 0},
-        {"wei: voice, picture, two sprites leave, a panel flies", {}, {a, a, small(1)}, {},
-         [&](ZKMJPlayer& v, bool) { const auto m = wei(a, kWei); v.setWeiCardResoult(&m, true, false); },
+        {"wei: voice, picture, two sprites leave, a panel flies", {}, {a, a, small(1)}, {}, weiOf(a, kWei),
          "wei:s5 s5 s5", a, 0, 1, "kv_game_res/sao.png", "sound/02/sao.mp3", 1},
-        {"wei of a card somebody passed", {}, {a, a, small(1)}, {a},
-         [&](ZKMJPlayer& v, bool) { const auto m = wei(a, kWei); v.setWeiCardResoult(&m, true, true); },
+        {"wei of a card somebody passed", {}, {a, a, small(1)}, {a}, weiOf(a, kWei, true),
          "wei:s5 s5 s5", a, 0, 1, "kv_game_res/guoSao.png", "sound/02/guoSao.mp3", 1},
-        {"peng: a panel flies; the table adds picture and voice", {}, {a, a, small(1)}, {},
-         [&](ZKMJPlayer& v, bool) { const auto m = wei(a, kPeng); v.setPengCardResoult(&m); },
+        {"peng: a panel flies; the table adds picture and voice", {}, {a, a, small(1)}, {}, pengOf(a),
          "peng:s5 s5 s5", a, 0, 3, "", "", 1},
         {"a seventh weave is the last", std::vector<tagWeaveItem>(7, weaveOf(kPeng, {b, b, b})), {a, a}, {},
-         [&](ZKMJPlayer& v, bool) { const auto m = wei(a, kPeng); v.setPengCardResoult(&m); },
-         "peng:b8 b8 b8 | peng:b8 b8 b8 | peng:b8 b8 b8 | peng:b8 b8 b8 | peng:b8 b8 b8 | peng:b8 b8 b8 | peng:b8 b8 b8",
-         a, 0, 2, "", "", 1},
+         pengOf(a), repeated("peng:b8 b8 b8", 7), a, 0, 2, "", "", 1},
     };
+    // clang-format on
     for (const ResultCase& action : cases) {
         SCOPED_TRACE(action.name);
         table->prepareGameStart();
@@ -183,7 +214,7 @@ TEST_F(Weaves, EveryActionChangesTheActingSeatsWeavesHandAndShow) {
             local().addAllFoul(passed);
         }
         const std::size_t heard = voices().size();
-        action.apply(local(), !action.passedByAnyone.empty());
+        action.apply(local());
         EXPECT_EQ(weaveList(0), action.listAfter);
         EXPECT_EQ(local().m_cbCardIndex[indexOf(action.card)], action.countAfter);
         EXPECT_EQ(picture(0), action.image);
@@ -194,7 +225,7 @@ TEST_F(Weaves, EveryActionChangesTheActingSeatsWeavesHandAndShow) {
         harness.advance(0.8);
         EXPECT_EQ(static_cast<int>(local().m_HandCards.size()), action.spritesLeft);
         EXPECT_EQ(local().m_bHandLocked, 0);
-        EXPECT_EQ(columns(0).empty(), std::string(action.listAfter).empty()) << "redrawn";
+        EXPECT_EQ(columns(0).empty(), action.listAfter.empty()) << "redrawn";
     }
 }
 
@@ -231,22 +262,25 @@ TEST_F(Weaves, AChiTakesItsGroupsWithTheEatenCardThird) {
     local().setChiCardResoult(&two);
     EXPECT_EQ(weaveList(0), "chi:s10 s7 s2 | chi:s3 b2 s2");
     for (uint8_t card : {x, y, c, p, q}) {
-        EXPECT_EQ(local().m_cbCardIndex[indexOf(card)], 0) << cardName(card) << ": the second copy of the eaten card came from the hand";
+        EXPECT_EQ(local().m_cbCardIndex[indexOf(card)], 0)
+            << cardName(card) << ": the second copy of the eaten card came from the hand";
     }
-    EXPECT_EQ(local().m_WeaveItemArray[0].cbCenterCard, c);
-    EXPECT_EQ(local().m_WeaveItemArray[1].wExtra2, 5);
+    EXPECT_EQ(+local().m_WeaveItemArray[0].cbCenterCard, c);
+    EXPECT_EQ(+local().m_WeaveItemArray[1].wExtra2, 5);
     EXPECT_EQ(local().m_WeaveActions.size(), 2u);
 
     // One group with the eaten card in the middle; a byte of the server that is no card is
     // checked before it can touch the counts.
     local().defaultState(0);
     setHand({small(5), small(7)});
-    const CMD_S_UserChiCard one{0, small(6), 1, {{small(5), small(6), small(7)}, {0xEE, 0x3A, 0x00}}, 0};
+    const CMD_S_UserChiCard one{
+        0, small(6), 1, {{small(5), small(6), small(7)}, {0xEE, 0x3A, 0x00}}, 0};
     local().setChiCardResoult(&one);
     EXPECT_EQ(weaveList(0), "chi:s5 s7 s6");
     EXPECT_EQ(local().m_cbCardIndex[indexOf(small(5))], 0);
     EXPECT_EQ(local().m_cbCardIndex[indexOf(small(7))], 0);
-    const CMD_S_UserChiCard bad{0, small(6), 2, {{small(5), small(6), small(7)}, {0xEE, 0x3A, 0x00}}, 0};
+    const CMD_S_UserChiCard bad{
+        0, small(6), 2, {{small(5), small(6), small(7)}, {0xEE, 0x3A, 0x00}}, 0};
     local().setChiCardResoult(&bad);
     EXPECT_EQ(local().m_cbWeaveCount, 3) << "the counts stay in range";
     for (uint8_t count : local().m_cbCardIndex) {
@@ -268,7 +302,8 @@ TEST_F(Weaves, ColumnsShowPaoPengAndChiOpenAndTiWeiAndKanCovered) {
     const std::vector<ColumnCase> cases = {
         {"peng", 1, weaveOf(kPeng, {a, a, a}), false, false, "b4 b4 b4"},
         {"pao", 2, weaveOf(kPao, {a, a, a, a}), false, false, "b4 b4 b4 b4"},
-        {"ti, also at the end of a won game", 1, weaveOf(kTi, {a, a, a, a}), false, true, "back back back back"},
+        {"ti, also at the end of a won game", 1, weaveOf(kTi, {a, a, a, a}), false, true,
+         "back back back back"},
         {"wei of another seat", 1, weaveOf(kWei, {a, a, a}), false, false, "back back back"},
         {"wei of the local seat", 0, weaveOf(kWei, {a, a, a}), false, false, "back back back"},
         {"wei at the end of a won game", 2, weaveOf(kWei, {a, a, a}), false, true, "back back b4"},
@@ -295,21 +330,26 @@ TEST_F(Weaves, RedrawsAndTheWeaveList) {
     give(1, {weaveOf(kChi, {small(1), small(2), small(3)}, small(1)),
              weaveOf(kChi, {small(4), small(5), small(6)}, small(5)),
              weaveOf(0x10, {small(9), small(9), small(9)}),
-             weaveOf(kChi, {small(7), small(8), small(9)}, small(9)), weaveOf(kPeng, {big(1), big(1), big(1)}),
-             weaveOf(kPeng, {big(2), big(2), big(2)}), weaveOf(kPeng, {big(3), big(3), big(3)})});
+             weaveOf(kChi, {small(7), small(8), small(9)}, small(9)),
+             weaveOf(kPeng, {big(1), big(1), big(1)}), weaveOf(kPeng, {big(2), big(2), big(2)}),
+             weaveOf(kPeng, {big(3), big(3), big(3)})});
     seat(1).updateShowWeaveCards(false, false);
     seat(1).updateShowWeaveCards(false, false);
     EXPECT_EQ(columns(1), "s3 s2 s1 | s4 s6 s5 | s7 s8 s9 | b1 b1 b1 | b2 b2 b2 | b3 b3 b3")
         << "a weave of another kind gets no column; a second redraw does not pile up";
-    EXPECT_EQ(weaveList(1), "chi:s3 s2 s1 | chi:s4 s6 s5 | 16:s9 s9 s9 | chi:s7 s8 s9 | peng:b1 b1 b1 | peng:b2 b2 b2 | peng:b3 b3 b3");
+    EXPECT_EQ(weaveList(1),
+              "chi:s3 s2 s1 | chi:s4 s6 s5 | 16:s9 s9 s9 | chi:s7 s8 s9 | peng:b1 b1 b1 | peng:b2 "
+              "b2 b2 | peng:b3 b3 b3");
     const float width = seat(1).m_pWeaveItem->getContentSize().width;
     const auto& drawn = seat(1).m_pWeaveNode->getChildren();
     for (std::size_t k = 0; k < drawn.size(); ++k) {
-        EXPECT_FLOAT_EQ(drawn[k]->getPosition().x, static_cast<float>(k) * (width - 2)) << "neighbours overlap by 2";
+        EXPECT_FLOAT_EQ(drawn[k]->getPosition().x, static_cast<float>(k) * (width - 2))
+            << "neighbours overlap by 2";
     }
 
     // The table asks before a ti, pao, wei or kan whether the seat already holds it.
-    give(2, {weaveOf(kPeng, {small(1), small(1), small(1)}), weaveOf(kKan, {small(2), small(2), small(2)}),
+    give(2, {weaveOf(kPeng, {small(1), small(1), small(1)}),
+             weaveOf(kKan, {small(2), small(2), small(2)}),
              weaveOf(kTi, {small(3), small(3), small(3), small(3)})});
     EXPECT_FALSE(seat(2).isExistWeave(small(1), kPeng));
     EXPECT_FALSE(seat(2).isExistWeave(small(2), kWei));
@@ -325,14 +365,15 @@ TEST_F(Weaves, RedrawsAndTheWeaveList) {
     tagWeaveItem tooMany = weaveOf(kPao, {big(5), big(5), big(5), big(5)});
     tooMany.cbCardCount = 200;
     seat(2).setWeaveItemArray(&tooMany, 1, false);
-    EXPECT_EQ(seat(2).m_WeaveItemArray[0].cbCardCount, 4);
+    EXPECT_EQ(+seat(2).m_WeaveItemArray[0].cbCardCount, 4);
     seat(2).updateShowWeaveCards(false, false);
     EXPECT_EQ(columns(2), "b5 b5 b5 b5");
 }
 
 TEST_F(Weaves, TheLocalPlayerPeeksAtCoveredWeavesForASecond) {
-    give(0, {weaveOf(kTi, {small(8), small(8), small(8), small(8)}), weaveOf(kWei, {small(6), small(6), small(6)}),
-             weaveOf(kPeng, {big(6), big(6), big(6)})});
+    give(0,
+         {weaveOf(kTi, {small(8), small(8), small(8), small(8)}),
+          weaveOf(kWei, {small(6), small(6), small(6)}), weaveOf(kPeng, {big(6), big(6), big(6)})});
     local().updateShowWeaveCards(false, false);
     const auto& drawn = local().m_pWeaveNode->getChildren();
     ASSERT_EQ(drawn.size(), 3u);
@@ -347,14 +388,16 @@ TEST_F(Weaves, TheLocalPlayerPeeksAtCoveredWeavesForASecond) {
     harness.advance(0.6);
     tapColumn(0);
     harness.advance(0.6);
-    EXPECT_EQ(columns(0), "s8 s8 s8 s8 | back back back | b6 b6 b6") << "the second touch restarts the second";
+    EXPECT_EQ(columns(0), "s8 s8 s8 s8 | back back back | b6 b6 b6")
+        << "the second touch restarts the second";
     harness.advance(0.4);
     EXPECT_EQ(columns(0), "back back back back | back back back | b6 b6 b6");
     tapColumn(1);
     EXPECT_EQ(columns(0), "back back back back | s6 s6 s6 | b6 b6 b6");
     harness.advance(1.0);
     tapColumn(2);
-    EXPECT_EQ(columns(0), "back back back back | back back back | b6 b6 b6") << "an open weave has no peek";
+    EXPECT_EQ(columns(0), "back back back back | back back back | b6 b6 b6")
+        << "an open weave has no peek";
 
     // Another seat's covered weave cannot be peeked at.
     give(1, {weaveOf(kWei, {small(6), small(6), small(6)})});
@@ -370,16 +413,18 @@ TEST_F(Weaves, TheWeaveActionPanelFliesToTheSlotAfterTheLastWeave) {
     const CMD_S_UserWeiCard message{2, small(6), kWei, 0};
     seat(2).setWeiCardResoult(&message, false, false);
     ASSERT_EQ(seat(2).m_WeaveActions.size(), 1u);
-    engine::Node* panel = seat(2).m_WeaveActions[0].get();
+    const engine::RefPtr<engine::Node> panel = seat(2).m_WeaveActions[0];
     EXPECT_EQ(panel->getPosition(), seat(2).m_pWeaveActionNode->getPosition());
     std::string shown;
     for (int k = 0; k < 4; ++k) {
-        shown += placeWord(ui::findChild<ui::ImageView>(panel, "card_" + std::to_string(k))) + " ";
+        shown +=
+            placeWord(ui::findChild<ui::ImageView>(panel.get(), "card_" + std::to_string(k))) + " ";
     }
     EXPECT_EQ(shown, "back back back - ") << "another seat's wei shows no card";
     harness.advance(0.7);
     const float width = seat(2).m_pWeaveItem->getContentSize().width;
-    EXPECT_EQ(panel->getPosition(), engine::Vec2(3 * width + seat(2).m_WeaveOrgPos.x, seat(2).m_WeaveOrgPos.y));
+    EXPECT_EQ(panel->getPosition(),
+              engine::Vec2(3 * width + seat(2).m_WeaveOrgPos.x, seat(2).m_WeaveOrgPos.y));
     EXPECT_FLOAT_EQ(panel->getScaleX(), 0.3f);
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(columns(2), "b1 b1 b1 | b2 b2 b2 | back back back") << "redrawn 0.7 s after the wei";
@@ -399,25 +444,29 @@ TEST_F(Weaves, CardAndWeaveImageNames) {
     EXPECT_STREQ(buffer, "b_fp_card10.png");
     EXPECT_NE(local().getCardFrameByIndex(0, CARD_SIZE_NORMAL), nullptr);
     EXPECT_EQ(local().getCardFrameByIndex(40, CARD_SIZE_NORMAL), nullptr);
-    const std::pair<uint32_t, const char*> labels[] = {{kTi, "wz_tilong.png"}, {kPao, "wz_pao.png"}, {kWei, "wz_sao.png"},
-                                                       {kChi, "wz_chi.png"},   {0x10, "wz_chi.png"}, {kPeng, "wz_peng.png"},
-                                                       {0x40, "wz_hu.png"},    {kKan, "wz_kan.png"}, {0x80, ""}};
+    const std::pair<uint32_t, const char*> labels[] = {
+        {kTi, "wz_tilong.png"}, {kPao, "wz_pao.png"}, {kWei, "wz_sao.png"},
+        {kChi, "wz_chi.png"},   {0x10, "wz_chi.png"}, {kPeng, "wz_peng.png"},
+        {0x40, "wz_hu.png"},    {kKan, "wz_kan.png"}, {0x80, ""}};
     for (const auto& [kind, label] : labels) {
         EXPECT_EQ(local().getWeaveNameByKind(kind), label) << kind;
     }
 }
 
 TEST_F(Weaves, WeavesOfEveryKindAsThePlayersSeeThem) {
-    give(0, {weaveOf(kTi, {small(1), small(1), small(1), small(1)}), weaveOf(kPao, {big(2), big(2), big(2), big(2)}),
+    give(0, {weaveOf(kTi, {small(1), small(1), small(1), small(1)}),
+             weaveOf(kPao, {big(2), big(2), big(2), big(2)}),
              weaveOf(kWei, {small(3), small(3), small(3)}), weaveOf(kWei, {big(7), big(7), big(7)}),
-             weaveOf(kKan, {small(10), small(10), small(10)}), weaveOf(kPeng, {big(9), big(9), big(9)}),
+             weaveOf(kKan, {small(10), small(10), small(10)}),
+             weaveOf(kPeng, {big(9), big(9), big(9)}),
              weaveOf(kChi, {small(2), small(7), small(10)}, small(7))});
     local().addAllFoul(big(7));
     local().updateShowWeaveCards(false, false);
     give(1, {weaveOf(kWei, {small(4), small(4), small(4)}), weaveOf(kKan, {big(5), big(5), big(5)}),
              weaveOf(kChi, {small(4), small(5), small(6)}, small(6))});
     seat(1).updateShowWeaveCards(false, false);
-    give(2, {weaveOf(kTi, {big(10), big(10), big(10), big(10)}), weaveOf(kPeng, {small(8), small(8), small(8)})});
+    give(2, {weaveOf(kTi, {big(10), big(10), big(10), big(10)}),
+             weaveOf(kPeng, {small(8), small(8), small(8)})});
     seat(2).updateShowWeaveCards(false, false);
     for (uint8_t card : {small(5), big(3), small(9), big(1), small(6), small(6)}) {
         seat(1).addFoulCard(card);
@@ -429,7 +478,9 @@ TEST_F(Weaves, WeavesOfEveryKindAsThePlayersSeeThem) {
     }
     setHand({small(2), small(2), big(4), big(4), big(6), small(8), big(8)});
     local().resetHandCards();
-    EXPECT_EQ(columns(0), "back back back back | b2 b2 b2 b2 | back back back | back back b7 | back back s10 | b9 b9 b9 | s2 s10 s7");
+    EXPECT_EQ(columns(0),
+              "back back back back | b2 b2 b2 b2 | back back back | back back b7 | back back s10 | "
+              "b9 b9 b9 | s2 s10 s7");
     EXPECT_EQ(columns(1), "back back back | back back back | s4 s5 s6");
     EXPECT_TRUE(harness.capturePng(capturePath("seat_weaves.png")));
 }

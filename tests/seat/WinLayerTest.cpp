@@ -71,7 +71,9 @@ protected:
         SeatFixture::SetUp();
         const char* names[] = {"本家", "下家", "上家"};
         for (int i = 0; i < 3; ++i) {
-            sitDown(i, UserSpec(static_cast<uint32_t>(100 + i), static_cast<uint16_t>(i)).named(names[i]));
+            sitDown(
+                i,
+                UserSpec(static_cast<uint32_t>(100 + i), static_cast<uint16_t>(i)).named(names[i]));
         }
     }
 
@@ -142,7 +144,7 @@ protected:
             names[i] = seat(i).GetNickName();
             const uint16_t chair = seat(i).GetChairID();
             seatScores[i] = scores[chair];
-            states[i] = chair == huUser ? WinLayer::WinStateWinner
+            states[i] = chair == huUser        ? WinLayer::WinStateWinner
                         : chair == dianPaoUser ? WinLayer::WinStateProvider
                                                : WinLayer::WinStateLoser;
         }
@@ -155,8 +157,12 @@ protected:
     }
 
     engine::Node* root(WinLayer* layer) { return layer->m_pRootNode; }
-    engine::Node* bg(WinLayer* layer) { return testing_support::findByPath(root(layer), "infoRoot/bg"); }
-    engine::Node* row(WinLayer* layer, int i) { return bg(layer)->getChildByName("player_" + std::to_string(i)); }
+    engine::Node* bg(WinLayer* layer) {
+        return testing_support::findByPath(root(layer), "infoRoot/bg");
+    }
+    engine::Node* row(WinLayer* layer, int i) {
+        return bg(layer)->getChildByName("player_" + std::to_string(i));
+    }
     std::string text(engine::Node* parent, const std::string& path) {
         auto* field = dynamic_cast<ui::Text*>(testing_support::findByPath(parent, path));
         return field == nullptr ? "<none>" : field->getString();
@@ -174,7 +180,8 @@ protected:
         return panel == nullptr ? "<none>" : panel->getBackGroundImage();
     }
     std::vector<engine::Node*> weaveColumns(WinLayer* layer) {
-        return testing_support::findByPath(root(layer), "infoRoot/accountLayout/weaveLayout")->getChildren();
+        return testing_support::findByPath(root(layer), "infoRoot/accountLayout/weaveLayout")
+            ->getChildren();
     }
     int circles(WinLayer* layer) {
         int found = 0;
@@ -235,18 +242,42 @@ struct OutcomeCase {
 
 TEST_F(Result, WinnerLoserAndProviderRows) {
     const std::vector<OutcomeCase> cases = {
-        {"the local player wins by self-draw", 0x200, 0, kNoChair, "kv_game_res/win_big_bg.png",
+        {"the local player wins by self-draw",
+         0x200,
+         0,
+         kNoChair,
+         "kv_game_res/win_big_bg.png",
          {"kv_game_res/bigWin.png", "kv_game_res/smallLost.png", "kv_game_res/smallLost.png"},
-         {"", "kv_game_res/lose_small_bg.png", "kv_game_res/lose_small_bg.png"}, {true, false, false}, false},
-        {"the right-hand player wins on the local player's discard", 0x40, 1, 0, "kv_game_res/lose_big_bg.png",
+         {"", "kv_game_res/lose_small_bg.png", "kv_game_res/lose_small_bg.png"},
+         {true, false, false},
+         false},
+        {"the right-hand player wins on the local player's discard",
+         0x40,
+         1,
+         0,
+         "kv_game_res/lose_big_bg.png",
          {"kv_game_res/bigLose.png", "kv_game_res/smallWin.png", "kv_game_res/smallLost.png"},
-         {"", "kv_game_res/win_small_bg.png", "kv_game_res/lose_small_bg.png"}, {false, false, false}, true},
-        {"the left-hand player wins by self-draw, no provider", 0x200, 2, kNoChair, "kv_game_res/lose_big_bg.png",
+         {"", "kv_game_res/win_small_bg.png", "kv_game_res/lose_small_bg.png"},
+         {false, false, false},
+         true},
+        {"the left-hand player wins by self-draw, no provider",
+         0x200,
+         2,
+         kNoChair,
+         "kv_game_res/lose_big_bg.png",
          {"kv_game_res/bigLose.png", "kv_game_res/smallLost.png", "kv_game_res/smallWin.png"},
-         {"", "kv_game_res/lose_small_bg.png", "kv_game_res/win_small_bg.png"}, {false, false, true}, false},
-        {"the right-hand player provides", 0x40, 2, 1, "kv_game_res/lose_big_bg.png",
+         {"", "kv_game_res/lose_small_bg.png", "kv_game_res/win_small_bg.png"},
+         {false, false, true},
+         false},
+        {"the right-hand player provides",
+         0x40,
+         2,
+         1,
+         "kv_game_res/lose_big_bg.png",
          {"kv_game_res/bigLose.png", "kv_game_res/smallLost.png", "kv_game_res/smallWin.png"},
-         {"", "kv_game_res/bgdianPao.png", "kv_game_res/win_small_bg.png"}, {false, false, false}, false},
+         {"", "kv_game_res/bgdianPao.png", "kv_game_res/win_small_bg.png"},
+         {false, false, false},
+         false},
     };
     for (const OutcomeCase& outcome : cases) {
         SCOPED_TRACE(outcome.name);
@@ -283,13 +314,14 @@ TEST_F(Result, TheWinnersWeavesWithTheirHuXiAndOneCircleOnTheWinningCard) {
     end.weaves = {huWeave({small(2), small(7), small(10)}, 6, small(7)),  // the circle's place
                   huWeave({big(3), big(3)}, 3),
                   huWeave({small(7), small(7), small(7), small(7)}, 0, small(7)),  // a second match
-                  huWeave({big(1), big(2), big(3)}, 0, small(9))};                  // flagged, card absent
+                  huWeave({big(1), big(2), big(3)}, 0, small(9))};  // flagged, card absent
     WinLayer* layer = show(end);
     ASSERT_NE(layer, nullptr);
     const auto columns = weaveColumns(layer);
     ASSERT_EQ(columns.size(), 4u);
     const std::vector<std::vector<std::string>> faces = {
-        {"s_s_card2.png", "s_s_card7.png", "s_s_card10.png", ""}, {"b_s_card3.png", "b_s_card3.png", "", ""},
+        {"s_s_card2.png", "s_s_card7.png", "s_s_card10.png", ""},
+        {"b_s_card3.png", "b_s_card3.png", "", ""},
         {"s_s_card7.png", "s_s_card7.png", "s_s_card7.png", "s_s_card7.png"},
         {"b_s_card1.png", "b_s_card2.png", "b_s_card3.png", ""}};
     const char* huXi[] = {"6", "3", "0", "0"};
@@ -302,7 +334,8 @@ TEST_F(Result, TheWinnersWeavesWithTheirHuXiAndOneCircleOnTheWinningCard) {
             }
         }
         EXPECT_EQ(text(columns[k], "score"), huXi[k]);
-        EXPECT_FLOAT_EQ(columns[k]->getPosition().x, static_cast<float>(k) * columns[k]->getContentSize().width);
+        EXPECT_FLOAT_EQ(columns[k]->getPosition().x,
+                        static_cast<float>(k) * columns[k]->getContentSize().width);
     }
     EXPECT_EQ(text(root(layer), "infoRoot/accountLayout/textTotal"), "9");
     ASSERT_EQ(circles(layer), 1);
@@ -326,7 +359,9 @@ TEST_F(Result, LeftCardsAreShownFromTheLastWithTheXingCardsGreyed) {
         const char* face;
         bool grey;
         const char* value;
-    } expected[] = {{"s_s_card7.png", false, ""}, {"s_s_card5.png", true, "4"}, {"s_s_card7.png", true, "2"},
+    } expected[] = {{"s_s_card7.png", false, ""},
+                    {"s_s_card5.png", true, "4"},
+                    {"s_s_card7.png", true, "2"},
                     {"s_s_card3.png", false, ""}};
     for (std::size_t p = 0; p < cards.size(); ++p) {
         auto* face = ui::findChild<ui::ImageView>(cards[p], "cardItem");
@@ -334,7 +369,8 @@ TEST_F(Result, LeftCardsAreShownFromTheLastWithTheXingCardsGreyed) {
         EXPECT_EQ(face->getImageName(), expected[p].face) << p;
         EXPECT_EQ(face->getColor() == (engine::Color3B{112, 112, 112}), expected[p].grey) << p;
         EXPECT_EQ(text(cards[p], "textScore"), expected[p].value) << p;
-        EXPECT_FLOAT_EQ(cards[p]->getPosition().x, static_cast<float>(p) * cards[p]->getContentSize().width);
+        EXPECT_FLOAT_EQ(cards[p]->getPosition().x,
+                        static_cast<float>(p) * cards[p]->getContentSize().width);
     }
 
     // Fewer values than greyed cards: the later ones show no value; more: the rest are not shown.
@@ -363,9 +399,9 @@ TEST_F(Result, HuStatisticsShowOnlyWhatCounts) {
     ASSERT_NE(layer, nullptr);
     engine::Node* hu = testing_support::findByPath(root(layer), "infoRoot/huLayout");
     const std::pair<const char*, const char*> lines[] = {
-        {"textHuduo", "+15"}, {"textDihu", "+10"}, {"textTianhu", ""},    {"textZimo", ""},
-        {"textFanxing", "+5"}, {"text35", ""},    {"textRate", "X2"},     {"textTotal", "+30"},
-        {"scoreCount", "36"}};
+        {"textHuduo", "+15"}, {"textDihu", "+10"},   {"textTianhu", ""},
+        {"textZimo", ""},     {"textFanxing", "+5"}, {"text35", ""},
+        {"textRate", "X2"},   {"textTotal", "+30"},  {"scoreCount", "36"}};
     for (const auto& [name, shownText] : lines) {
         EXPECT_EQ(text(hu, name), shownText) << name;
     }
@@ -457,8 +493,10 @@ TEST_F(Result, AFilledResultLayerAsThePlayerSeesIt) {
     end.huDuo = 21;
     end.totalHuDuo = 30;
     end.xing = {{small(10), 3}, {big(5), 0}};
-    end.left = {small(1), big(5), small(8), big(9), small(10), small(3), big(1), small(6), big(4), small(2)};
-    end.weaves = {huWeave({big(2), big(7), big(10)}, 6, big(7)), huWeave({small(5), small(5), small(5), small(5)}, 9),
+    end.left = {small(1), big(5), small(8), big(9), small(10),
+                small(3), big(1), small(6), big(4), small(2)};
+    end.weaves = {huWeave({big(2), big(7), big(10)}, 6, big(7)),
+                  huWeave({small(5), small(5), small(5), small(5)}, 9),
                   huWeave({small(1), small(2), small(3)}, 3), huWeave({big(8), big(8), big(8)}, 3),
                   huWeave({small(9), big(9)}, 0)};
     WinLayer* layer = show(end, 0x10);
