@@ -155,6 +155,26 @@ void addWeaveCards(const tagWeaveItem& weave, IndexCounts& counts) {
     }
 }
 
+// Takes the chi's cards out of the hand: every card of the groups but the one taken from the
+// table (its first copy in the first group). False, with the hand partly taken, when one is
+// missing.
+bool takeChiCards(const ChiCardRecord& record, IndexCounts& hand) {
+    bool takenSeen = false;
+    for (uint8_t g = 0; g < record.groupCount; ++g) {
+        for (uint8_t card : record.groups[g]) {
+            if (!takenSeen && g == 0 && card == record.card) {
+                takenSeen = true;
+                continue;
+            }
+            if (!validCard(card) || hand[indexOf(card)] == 0) {
+                return false;
+            }
+            --hand[indexOf(card)];
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int SeatModel::handCount() const {
@@ -457,6 +477,33 @@ bool MatchModel::applyRecord(const ChiCardRecord& record, std::string& error) {
                 cardName(centre_.card) + ")";
         return false;
     }
+    if (!chiIsTheRulesEngines(record, error)) {
+        return false;
+    }
+    SeatModel& seat = seatOf(record.chair);
+    if (seat.weaves.size() + record.groupCount > game::kSceneWeaveSlots) {
+        error = chairText(record.chair) + " would lay more than 8 weaves";
+        return false;
+    }
+    // Every card of the groups comes from the hand but the one taken from the table.
+    IndexCounts hand = seat.hand;
+    if (!takeChiCards(record, hand)) {
+        error = chairText(record.chair) + " lacks cards of the groups for the chi";
+        return false;
+    }
+    seat.hand = hand;
+    for (uint8_t g = 0; g < record.groupCount; ++g) {
+        seat.weaves.push_back(chiWeave(record.groups[g], g == 0 ? record.card : record.groups[g][0],
+                                       record.copyValue));
+    }
+    centre_ = {};
+    takeTurn(record.chair);
+    return true;
+}
+
+// The first group is one of the rules engine's chi options for the chair's hand, the others
+// one of that option's luo options.
+bool MatchModel::chiIsTheRulesEngines(const ChiCardRecord& record, std::string& error) const {
     const std::vector<tagChiCardInfo> options = chiOptions(record.chair, record.card);
     const tagChiCardInfo* chosen = nullptr;
     for (const tagChiCardInfo& option : options) {
@@ -487,34 +534,6 @@ bool MatchModel::applyRecord(const ChiCardRecord& record, std::string& error) {
                 optionsText(options);
         return false;
     }
-    SeatModel& seat = seatOf(record.chair);
-    if (seat.weaves.size() + record.groupCount > game::kSceneWeaveSlots) {
-        error = chairText(record.chair) + " would lay more than 8 weaves";
-        return false;
-    }
-    // Every card of the groups comes from the hand but the one taken from the table.
-    IndexCounts hand = seat.hand;
-    bool takenSeen = false;
-    for (uint8_t g = 0; g < record.groupCount; ++g) {
-        for (uint8_t card : record.groups[g]) {
-            if (!takenSeen && g == 0 && card == record.card) {
-                takenSeen = true;
-                continue;
-            }
-            if (!validCard(card) || hand[indexOf(card)] == 0) {
-                error = chairText(record.chair) + " lacks " + cardName(card) + " for the chi";
-                return false;
-            }
-            --hand[indexOf(card)];
-        }
-    }
-    seat.hand = hand;
-    for (uint8_t g = 0; g < record.groupCount; ++g) {
-        seat.weaves.push_back(chiWeave(record.groups[g], g == 0 ? record.card : record.groups[g][0],
-                                       record.copyValue));
-    }
-    centre_ = {};
-    takeTurn(record.chair);
     return true;
 }
 
@@ -731,6 +750,12 @@ bool MatchModel::applyRecord(const GameEndRecord& record, std::string& error) {
 }
 
 bool MatchModel::checkGameEnd(const GameEndRecord& record, std::string& error) const {
+    return checkOutcome(record, error) && checkCardsLeft(record, error) &&
+           checkArrangement(record, error);
+}
+
+// Who won, with which card, and who discarded it.
+bool MatchModel::checkOutcome(const GameEndRecord& record, std::string& error) const {
     const uint16_t winner = record.huUser;
     const bool drawn = winner == game::kNoChair;
     if (!drawn && !validChair(winner)) {
@@ -743,30 +768,35 @@ bool MatchModel::checkGameEnd(const GameEndRecord& record, std::string& error) c
         error = chairText(record.dianPaoUser) + " did not discard the winning card";
         return false;
     }
-    if (drawn && (record.huCard != 0 || centre_.card != 0 || record.weaveCount != 0)) {
-        error = "a drawn game has no hu card, no card on the table and no winning arrangement";
+    if (drawn) {
+        if (record.huCard != 0 || centre_.card != 0 || record.weaveCount != 0) {
+            error = "a drawn game has no hu card, no card on the table and no winning arrangement";
+            return false;
+        }
+        return true;
+    }
+    const bool fromTable = centre_.card != 0;
+    const bool huCardKnown = fromTable ? record.huCard == centre_.card
+                                       : record.huCard == 0 ||
+                                             (validCard(record.huCard) &&
+                                              seat(winner).hand[indexOf(record.huCard)] > 0);
+    if (!huCardKnown) {
+        error = "the hu card " + cardName(record.huCard) + " is not the card on the table (" +
+                cardName(centre_.card) + ") nor in the winner's hand";
         return false;
     }
-    if (!drawn) {
-        const bool fromTable = centre_.card != 0;
-        const bool huCardKnown =
-            fromTable ? record.huCard == centre_.card
-                      : record.huCard == 0 ||
-                            (validCard(record.huCard) &&
-                             seat(winner).hand[indexOf(record.huCard)] > 0);
-        if (!huCardKnown) {
-            error = "the hu card " + cardName(record.huCard) + " is not the card on the table (" +
-                    cardName(centre_.card) + ") nor in the winner's hand";
-            return false;
-        }
-        tagHuCardInfo info{};
-        if (!winCheck(winner, fromTable ? centre_.card : 0, info)) {
-            error = chairText(winner) + " does not win by the rules engine (" +
-                    std::to_string(info.dwHuXiCount + weaveHuXi(winner)) + " hu xi, " +
-                    std::to_string(kHuXiThreshold) + " needed)";
-            return false;
-        }
+    tagHuCardInfo info{};
+    if (!winCheck(winner, fromTable ? centre_.card : 0, info)) {
+        error = chairText(winner) + " does not win by the rules engine (" +
+                std::to_string(info.dwHuXiCount + weaveHuXi(winner)) + " hu xi, " +
+                std::to_string(kHuXiThreshold) + " needed)";
+        return false;
     }
+    return true;
+}
+
+// The undrawn cards are the stock, and every hand is the one the model holds.
+bool MatchModel::checkCardsLeft(const GameEndRecord& record, std::string& error) const {
     if (record.leftCount != stock_.size() ||
         !std::equal(stock_.begin(), stock_.end(), record.leftCards.begin())) {
         error = "the left cards are not the stock (" + std::to_string(stock_.size()) +
@@ -784,35 +814,41 @@ bool MatchModel::checkGameEnd(const GameEndRecord& record, std::string& error) c
         }
         offset += static_cast<std::size_t>(count);
     }
+    return true;
+}
+
+// The winning arrangement shows only cards the winner has; the xing cards are cards.
+bool MatchModel::checkArrangement(const GameEndRecord& record, std::string& error) const {
     if (record.weaveCount > game::kEndWeaveSlots) {
         error = "the winning arrangement has " + std::to_string(record.weaveCount) +
                 " weaves; the record holds 7";
         return false;
     }
-    if (!drawn) {
-        IndexCounts owned = seat(winner).hand;
-        for (const tagWeaveItem& weave : seat(winner).weaves) {
-            addWeaveCards(weave, owned);
-        }
-        if (centre_.card != 0) {
-            ++owned[indexOf(centre_.card)];
-        }
-        IndexCounts shown{};
-        for (uint8_t i = 0; i < record.weaveCount; ++i) {
-            addWeaveCards(record.weaves[i], shown);
-        }
-        for (uint8_t index = 0; index < kCardIndexCount; ++index) {
-            if (shown[index] > owned[index]) {
-                error = "the winning arrangement shows " +
-                        countOf(shown[index], logic().SwitchToCardData(index)) +
-                        "; the winner has " + std::to_string(owned[index]);
-                return false;
-            }
-        }
-    }
     for (std::size_t i = 0; i < game::kXingSlots && record.xingCards[i] != 0; ++i) {
         if (!validCard(record.xingCards[i])) {
             error = "xing card " + cardName(record.xingCards[i]) + " is no card";
+            return false;
+        }
+    }
+    if (record.huUser == game::kNoChair) {
+        return true;
+    }
+    IndexCounts owned = seat(record.huUser).hand;
+    for (const tagWeaveItem& weave : seat(record.huUser).weaves) {
+        addWeaveCards(weave, owned);
+    }
+    if (centre_.card != 0) {
+        ++owned[indexOf(centre_.card)];
+    }
+    IndexCounts shown{};
+    for (uint8_t i = 0; i < record.weaveCount; ++i) {
+        addWeaveCards(record.weaves[i], shown);
+    }
+    for (uint8_t index = 0; index < kCardIndexCount; ++index) {
+        if (shown[index] > owned[index]) {
+            error = "the winning arrangement shows " +
+                    countOf(shown[index], logic().SwitchToCardData(index)) + "; the winner has " +
+                    std::to_string(owned[index]);
             return false;
         }
     }

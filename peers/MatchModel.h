@@ -154,6 +154,10 @@ private:
 
     bool checkOffer(const OperateNotifyRecord& record, std::string& error) const;
     bool checkGameEnd(const GameEndRecord& record, std::string& error) const;
+    bool checkOutcome(const GameEndRecord& record, std::string& error) const;
+    bool checkCardsLeft(const GameEndRecord& record, std::string& error) const;
+    bool checkArrangement(const GameEndRecord& record, std::string& error) const;
+    bool chiIsTheRulesEngines(const ChiCardRecord& record, std::string& error) const;
     void countWin(const GameEndRecord& record);
     // An action that takes the turn: the acting chair plays next and nothing waits any more.
     void takeTurn(uint16_t chair);

@@ -84,6 +84,12 @@ void MatchPlayer::onLogon(PeerSession& session, const ReceivedFrame& frame) {
                      LoopbackServer::codeAndText(1, "用户不在此房间"));
         return;
     }
+    if (PeerSession* previous = client(); previous != nullptr && previous != &session) {
+        // A client that comes back before its old connection was seen to close: the old one is
+        // stale, and this logon is a reconnect.
+        previous->drop();
+        loseClient();
+    }
     clientSession_ = session.id();
     FakeRoomServer::sendLogonStart(session, script_.room().serverType);
     sendUsers(session, true);
@@ -95,7 +101,7 @@ void MatchPlayer::onLogon(PeerSession& session, const ReceivedFrame& frame) {
 
 void MatchPlayer::sendUsers(PeerSession& session, bool includeOwn) {
     const MatchModel& state = model();
-    const MatchRoom& room = script_.room();
+    const MatchRoom& matchRoom = script_.room();
     for (uint16_t k = 0; k < game::kChairCount; ++k) {
         // The own user comes first, as the room connection expects.
         const uint16_t chair = static_cast<uint16_t>((script_.localChair() + k) % game::kChairCount);
@@ -114,12 +120,10 @@ void MatchPlayer::sendUsers(PeerSession& session, bool includeOwn) {
         user.underWrite = seat.location;
         user.logonIp = seat.ip;
         user.headHttp = seat.headHttp;
-        if (seated_) {
-            user.table = room.table;
+        user.status = seated_ ? state.seat(chair).userStatus : kStatusFreeUser;
+        if (user.status >= kStatusSeated) {
+            user.table = matchRoom.table;
             user.chair = chair;
-            user.status = state.seat(chair).userStatus;
-        } else {
-            user.status = kStatusFreeUser;
         }
         session.send(room::kMainUser, room::kSubUserEnter, FakeRoomServer::userRecord(user));
     }
@@ -161,16 +165,18 @@ void MatchPlayer::onGameOption(PeerSession& session, const ReceivedFrame&) {
                  status == game::kStatusPlay ? encode(state.statusPlay())
                                              : encode(state.statusFree()));
     FakeRoomServer::PrivateRoomInfo info;
-    const MatchRoom& room = script_.room();
-    info.roomKind = room.gameType;
-    info.playRule = room.rules;
+    const MatchRoom& matchRoom = script_.room();
+    info.roomKind = matchRoom.gameType;
+    info.playRule = matchRoom.rules;
     info.playedCount = static_cast<uint32_t>(state.gamesStarted());
-    info.roomNumber = room.number;
-    info.creatorUserId = room.creatorUserId;
-    info.totalCount = room.games;
+    info.roomNumber = matchRoom.number;
+    info.creatorUserId = matchRoom.creatorUserId;
+    info.totalCount = matchRoom.games;
     session.send(room::kMainPrivate, room::kSubPrivateRoomInfo,
                  FakeRoomServer::privateRoomInfo(info));
     clientSession_ = session.id();
+    // The client answers a StatusPlay with a deal-finished message, whatever made it ask.
+    restoredDeals_ = status == game::kStatusPlay ? 1 : 0;
     if (state_ == State::Seating) {
         state_ = State::Playing;
         restartWait();
@@ -179,7 +185,6 @@ void MatchPlayer::onGameOption(PeerSession& session, const ReceivedFrame&) {
     if (state_ == State::AwaitingReconnect) {
         ++reconnects_;
         restartWait();
-        restoredDeals_ = status == game::kStatusPlay ? 1 : 0;
         handOutDueMovesAgain();
         state_ = State::Playing;
         ZK_LOGI("MatchPlayer: the client is back at %s",

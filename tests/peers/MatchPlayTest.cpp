@@ -11,6 +11,7 @@
 #include "peers/MatchScript.h"
 #include "platform/engine/Director.h"
 #include "platform/framework/NetProtocol.h"
+#include "rules/CGameLogic.h"
 #include "tests/peers/ScriptText.h"
 #include "tests/peers/ScriptedRoomClient.h"
 
@@ -194,6 +195,37 @@ TEST_F(MatchPlayTest, AReconnectLogonBringsTheThreeUsersSeatedAsTheyPlay) {
     ASSERT_TRUE(client->playToEnd(*loop)) << player.report();
     EXPECT_EQ(std::count(client->moves.begin(), client->moves.end(), "discard s9"), 2);
     EXPECT_EQ(server.receivedOf(200, 1).size(), 2u);  // s9 once, s7 once
+}
+
+TEST_F(MatchPlayTest, AClientThatComesBackAtOnceIsRestoredAsAfterADrop) {
+    const MatchScript script = shipped("one-game.json");
+    MatchPlayer& player = play(script);
+    const std::size_t peng = script.firstStepOfGame(1) + 18;  // game 1 step 19, expect operate
+    ASSERT_TRUE(runUntil([&] { return player.position() == peng; })) << player.report();
+    // The client closes and logs on again while the server is not polled: the server reads the
+    // close and the new logon in one poll.
+    client->connection().CloseConnect(10);
+    ASSERT_TRUE(client->connect());
+    harness->frames(3);
+    ASSERT_TRUE(client->playToEnd(*loop)) << player.report();
+    EXPECT_EQ(player.reconnects(), 1);
+    EXPECT_EQ(server.receivedOf(200, 2).size(), 2u);  // the peng once, the hu once
+}
+
+TEST_F(MatchPlayTest, TheClientsTimedAnswersAreExpectedLikeAnyMove) {
+    // A turn without a discard is answered with the go-on message, an empty offer with a pass.
+    MatchPlayer& player = playText(peertest::scriptWith(
+        R"({"send": "outCardNotify", "chair": 0, "must": false}, {"expect": "continue"},
+           {"send": "putCard", "chair": 1}, {"send": "operateNotify", "mask": 0},
+           {"expect": "operate", "action": "pass"}, {"send": "outFoulCard"})"));
+    ASSERT_TRUE(client->playToEnd(*loop)) << player.report();
+    EXPECT_EQ(server.receivedOf(200, 3).size(), 1u);
+    ASSERT_EQ(server.receivedOf(200, 2).size(), 1u);
+    EXPECT_EQ(server.receivedOf(200, 2)[0].body, std::vector<uint8_t>(6, 0));
+    // After the go-on nothing is due from the local player any more.
+    EXPECT_FALSE(player.script().stateBefore(6).turnDue());
+    EXPECT_EQ(player.model().seat(1).passed[CGameLogic::getInstance()->SwitchToCardIndex(0x0A)],
+              1);
 }
 
 TEST_F(MatchPlayTest, RawScenePauseAndObserverStepsDoWhatTheySay) {
