@@ -610,7 +610,7 @@ PangoLayout* Painter::layoutFor(const TextSpec& spec) {
     pango_font_description_free(font);
     if (spec.wrapWidth > 0.0f) {
         // The same breaking as measureText, so the lines fall where Label measured them.
-        pango_layout_set_width(layout, static_cast<int>(spec.wrapWidth * PANGO_SCALE));
+        pango_layout_set_width(layout, toPangoUnits(spec.wrapWidth));
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
         pango_layout_set_alignment(layout,
                                    spec.align == LookPart::Align::Center  ? PANGO_ALIGN_CENTER

@@ -2,6 +2,8 @@
 
 #include <pango/pangocairo.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace engine {
@@ -26,6 +28,15 @@ PangoContext* measuringContext() {
 // The checker asks the program for this list; other builds never call it.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
+int toPangoUnits(float points) {
+    const double units = static_cast<double>(points) * PANGO_SCALE;
+    if (std::isnan(units)) {
+        return 0;
+    }
+    return static_cast<int>(
+        std::clamp(units, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
+
 Size measureText(const std::string& text, const std::string& fontName, float fontSize, float wrapWidth) {
     if (text.empty() || !(fontSize > 0.0f)) {
         return {0.0f, 0.0f};
@@ -36,7 +47,7 @@ Size measureText(const std::string& text, const std::string& fontName, float fon
     pango_layout_set_font_description(layout, font);
     pango_font_description_free(font);
     if (wrapWidth > 0.0f) {
-        pango_layout_set_width(layout, static_cast<int>(wrapWidth * PANGO_SCALE));
+        pango_layout_set_width(layout, toPangoUnits(wrapWidth));
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     }
     pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));

@@ -16,4 +16,8 @@ enum class TextAlignment { Left, Center, Right };
 // same way. Main thread.
 Size measureText(const std::string& text, const std::string& fontName, float fontSize, float wrapWidth = 0.0f);
 
+// A length in points as pango units, clamped to what an int holds: a text area of 3e9 points
+// (a damaged scene or layout file) must not overflow the conversion. Not a number gives 0.
+int toPangoUnits(float points);
+
 }  // namespace engine
