@@ -97,7 +97,7 @@ bool PlazaLoginService::onLogonSuccess(const uint8_t* data, int size) {
     setFixedText(user->szHeadHttp, reader.fixedText(256));
     setFixedText(user->szUserChannel, reader.fixedText(32));
     setFixedText(user->szPhoneNumber, reader.fixedText(12));
-    ZK_LOGI("PlazaLoginService: logon success, user %u", user->dwUserID);
+    ZK_LOGD("PlazaLoginService: logon success, user %u", user->dwUserID);
     global->upPlayerInfo();
     if (m_pSink != nullptr) {
         m_pSink->onGPLoginSuccess();
