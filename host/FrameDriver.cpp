@@ -13,6 +13,7 @@ namespace {
 // A frame after a long stall (a debugger, a suspended machine) counts as this long at most,
 // as the platform's own real-time driver has it.
 constexpr double kLongestFrame = 0.25;
+constexpr std::chrono::microseconds kOutsideWorkNap{200};
 
 double secondsBetween(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
@@ -43,12 +44,18 @@ void FrameDriver::pollPeers() {
 // How long the next frame is, after waiting for its turn: a real frame comes when its
 // interval has passed; a virtual one at once, unless outside work makes it keep real pace.
 double FrameDriver::nextDelta() {
-    const bool paced = realTime_ || (outsideWork_ && outsideWork_());
     auto now = std::chrono::steady_clock::now();
-    if (paced) {
+    if (realTime_) {
         const double waited = secondsBetween(lastFrame_, now);
         if (waited < kFrameSeconds) {
             std::this_thread::sleep_for(std::chrono::duration<double>(kFrameSeconds - waited));
+            now = std::chrono::steady_clock::now();
+        }
+    } else {
+        // Outside work gets at most a frame's worth of real time, in short naps, so the frame
+        // comes as soon as the work is done.
+        while (outsideWork_ && outsideWork_() && secondsBetween(lastFrame_, now) < kFrameSeconds) {
+            std::this_thread::sleep_for(kOutsideWorkNap);
             now = std::chrono::steady_clock::now();
         }
     }

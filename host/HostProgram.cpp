@@ -105,11 +105,12 @@ std::string matchPath(const HostOptions& options) {
 }
 
 std::string figuresLine(const RunFigures& figures) {
-    char line[256];
+    char line[320];
     std::snprintf(line, sizeof line,
-                  "figures: launch to login scene %.0f ms; %llu frames (%.0f s on the clock) in %.2f s of CPU; "
-                  "busiest frame %.1f ms (%s); peak memory %.1f MB",
-                  figures.launchToLoginSeconds * 1000.0, static_cast<unsigned long long>(figures.frames),
+                  "figures: launch to login scene %.0f ms (%.0f ms from the program's start); %llu frames "
+                  "(%.0f s on the clock) in %.2f s of CPU; busiest frame %.1f ms (%s); peak memory %.1f MB",
+                  figures.launchToLoginSeconds * 1000.0, figures.startToLoginSeconds * 1000.0,
+                  static_cast<unsigned long long>(figures.frames),
                   figures.clockSeconds, figures.cpuSeconds, figures.busiestFrameSeconds * 1000.0,
                   figures.busiestFramePlace.c_str(), figures.peakResidentMegabytes);
     return line;

@@ -36,6 +36,9 @@ constexpr double kLobbyTimeout = 60.0;
 // the result) and a reconnect fit well inside.
 constexpr double kGameTimeout = 300.0;
 constexpr double kLookSeconds = 0.5;
+// At the table a player looks a little longer, long enough for the short pictures of an action
+// (0.9 s: the banker's mark after the deal, a pao, a wei) to have played.
+constexpr double kPlayLookSeconds = 1.0;
 constexpr double kResultLookSeconds = 1.0;
 constexpr double kFadeLookSeconds = ZKGame::kFadeInSeconds + 0.3;
 // The table fades in over a second when it takes the stage.
@@ -142,6 +145,7 @@ int MatchRun::run(std::string& error) {
     driver_.addPeer(world_.room());
     driver_.setOutsideWork([this] { return world_.webWorkPending() || !StartScene::isLoaded(); });
     buildStages();
+    launchedAt_ = std::chrono::steady_clock::now();
     if (!appEntry().launch()) {
         error = "stage \"launched\": the app did not launch";
         return 1;
@@ -219,8 +223,10 @@ void MatchRun::addLobbyStages() {
     Stage login{"login-scene", [] { return shownLobbyScene(ZKScenceManager::kTagLogon) && !screens::overlayShown(); },
                 [] { return std::string("login scene shown"); }, kLobbyTimeout, kFadeLookSeconds};
     login.prepare = [this] {
+        const auto now = std::chrono::steady_clock::now();
+        figures_.startToLoginSeconds = std::chrono::duration<double>(now - programStart_).count();
         figures_.launchToLoginSeconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - programStart_).count();
+            std::chrono::duration<double>(now - launchedAt_).count() - watcher_.captureSeconds();
     };
     login.then = [] { screens::tapNode(ui::seekByName(shownLobbyScene(ZKScenceManager::kTagLogon), "btnWxLogin")); };
     watcher_.add(std::move(login));
@@ -300,23 +306,23 @@ void MatchRun::addGameStages(int game) {
             const std::string line =
                 prefix + " of " + std::to_string(script.room().games) + " dealt";
             Stage dealtStage{name + "-dealt", [this, i] { return world_.match().position() > i && shownTable(); },
-                             [line] { return line; }, kGameTimeout, kLookSeconds};
+                             [line] { return line; }, kGameTimeout, kPlayLookSeconds};
             dealtStage.steady = [] { return !screens::topMessageShown(); };
             watcher_.add(std::move(dealtStage));
         } else if (isLocal(step, peers::LocalMove::Kind::ChooseChi)) {
             watcher_.add({name + "-chi", [] { return shownTable() && rowsOpen(shownTable()->m_pSelectChiBg); },
-                          [prefix] { return prefix + ": choosing how to chi"; }, kGameTimeout, kLookSeconds});
+                          [prefix] { return prefix + ": choosing how to chi"; }, kGameTimeout, kPlayLookSeconds});
             if (step.move.luoRow >= 0) {
                 watcher_.add({name + "-luo",
                               [] { return shownTable() && rowsOpen(shownTable()->m_pSelectLuoBg.get()); },
-                              [prefix] { return prefix + ": choosing the luo cards"; }, kGameTimeout, kLookSeconds});
+                              [prefix] { return prefix + ": choosing the luo cards"; }, kGameTimeout, kPlayLookSeconds});
             }
         } else if (isLocal(step, peers::LocalMove::Kind::RefuseDismiss) ||
                    isLocal(step, peers::LocalMove::Kind::AgreeDismiss)) {
             watcher_.add({name + "-dismiss-vote",
                           [] { return shownTable() && screens::visible(shownTable()->m_pBtnReject); },
                           [prefix] { return prefix + ": a player asks to dismiss the room"; }, kGameTimeout,
-                          kLookSeconds});
+                          kPlayLookSeconds});
         } else if (step.kind == peers::ScriptStep::Kind::Drop) {
             const int reconnects = ++drops;
             watcher_.add({name + "-reconnected",
@@ -326,7 +332,7 @@ void MatchRun::addGameStages(int game) {
                                      !screens::overlayShown();
                           },
                           [prefix] { return prefix + ": the connection dropped and was restored"; }, kGameTimeout,
-                          kLookSeconds});
+                          kPlayLookSeconds});
         } else if (isSend(step, room::kMainGame, kSubGameEnd)) {
             watcher_.add({name + "-ended", [] { return resultLayer() != nullptr; },
                           [this, game] { return gameEndLine(game); }, kGameTimeout, kResultLookSeconds});

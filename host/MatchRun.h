@@ -17,7 +17,8 @@
 namespace host {
 
 struct RunFigures {
-    double launchToLoginSeconds = 0.0;  // real time from the program's start
+    double launchToLoginSeconds = 0.0;   // real time from the app's launch, captures left out
+    double startToLoginSeconds = 0.0;    // the same from the program's start, the peers' set-up in
     double cpuSeconds = 0.0;
     double busiestFrameSeconds = 0.0;
     std::string busiestFramePlace;
@@ -60,6 +61,7 @@ private:
     StageWatcher watcher_;
     MatchPilot pilot_;
     std::chrono::steady_clock::time_point programStart_;
+    std::chrono::steady_clock::time_point launchedAt_;
     bool makingMove_ = false;
     RunFigures figures_;
 };

@@ -1,5 +1,6 @@
 #include "host/StageWatcher.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -80,7 +81,10 @@ void StageWatcher::pass(double now) {
     const std::string line = stage.line();
     print_(line);
     const std::string file = twoDigits(captures_.size() + 1) + "-" + stage.name + ".png";
-    if (engine::saveScreenToFile((std::filesystem::path(outFolder_) / file).string())) {
+    const auto begin = std::chrono::steady_clock::now();
+    const bool saved = engine::saveScreenToFile((std::filesystem::path(outFolder_) / file).string());
+    captureSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    if (saved) {
         captures_.push_back({file, line});
     } else {
         fail("cannot write the capture " + file);

@@ -55,6 +55,8 @@ public:
     std::string currentStage() const;
 
     const std::vector<Capture>& captures() const { return captures_; }
+    // Real seconds spent drawing and writing captures: the host's own time, not the app's.
+    double captureSeconds() const { return captureSeconds_; }
     // Writes index.html into the output folder: every capture in order with its caption.
     bool writeIndex(const std::string& title) const;
 
@@ -69,6 +71,7 @@ private:
     double reachedAt_ = -1.0;
     std::string failure_;
     std::vector<Capture> captures_;
+    double captureSeconds_ = 0.0;
 };
 
 }  // namespace host
