@@ -138,7 +138,7 @@ MatchRun::~MatchRun() = default;
 
 int MatchRun::run(std::string& error) {
     if (!world_.start(error) || !overlay_.install("127.0.0.1", world_.plaza().port(), error)) {
-        error = "stage \"launched\": " + error;
+        error = "stage \"launched\" failed: " + error;
         return 1;
     }
     driver_.addPeer(world_.plaza());
@@ -147,7 +147,7 @@ int MatchRun::run(std::string& error) {
     buildStages();
     launchedAt_ = std::chrono::steady_clock::now();
     if (!appEntry().launch()) {
-        error = "stage \"launched\": the app did not launch";
+        error = "stage \"launched\" failed: the app did not launch";
         return 1;
     }
     while (!watcher_.done() && !watcher_.failed()) {
@@ -245,7 +245,10 @@ void MatchRun::addLobbyStages() {
                      auto* rooms = dynamic_cast<ZKPrivateScenceZK*>(shownLobbyScene(ZKScenceManager::kTagPrivate));
                      return rooms != nullptr && screens::visible(rooms->getCreatePage());
                  },
-                 [this] { return "creating a room of " + std::to_string(world_.script().room().games) + " games"; },
+                 [this] {
+                     const uint32_t games = world_.script().room().games;
+                     return "creating a room of " + std::to_string(games) + (games == 1 ? " game" : " games");
+                 },
                  kLobbyTimeout, kLookSeconds};
     create.prepare = [this] { chooseRoomRules(); };
     create.then = [] {

@@ -35,7 +35,7 @@ int runAgainstPlaza(const HostOptions& options, const std::function<void(const s
     catchCloseSignals();
     ScriptOverlay overlay;
     if (!overlay.install(options.plazaHost, options.plazaPort, error)) {
-        error = "stage \"launched\": " + error;
+        error = "stage \"launched\" failed: " + error;
         return 1;
     }
     FrameDriver driver(true);
@@ -46,7 +46,7 @@ int runAgainstPlaza(const HostOptions& options, const std::function<void(const s
                  [] { return screens::shownLobbyScene(ZKScenceManager::kTagLogon) && !screens::overlayShown(); },
                  [] { return std::string("login scene shown"); }, kStartTimeout, ZKGame::kFadeInSeconds + 0.3});
     if (!appEntry().launch()) {
-        error = "stage \"launched\": the app did not launch";
+        error = "stage \"launched\" failed: the app did not launch";
         return 1;
     }
     while (g_closeAsked == 0 && !watcher.failed()) {

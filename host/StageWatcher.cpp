@@ -44,7 +44,16 @@ std::string StageWatcher::currentStage() const {
 
 void StageWatcher::fail(const std::string& what) {
     if (failure_.empty()) {
-        failure_ = "stage \"" + currentStage() + "\": " + what;
+        failure_ = "stage \"" + currentStage() + "\" failed: " + what;
+    }
+}
+
+void StageWatcher::stall(double seconds) {
+    if (failure_.empty()) {
+        char text[160];
+        std::snprintf(text, sizeof text, "stage \"%s\" stalled: not reached within %.0f s of the stage before",
+                      currentStage().c_str(), seconds);
+        failure_ = text;
     }
 }
 
@@ -63,9 +72,7 @@ void StageWatcher::update(double now) {
                 pass(now);
             }
         } else if (now - since_ > stage.timeoutSeconds) {
-            char seconds[32];
-            std::snprintf(seconds, sizeof seconds, "%.0f s", stage.timeoutSeconds);
-            fail(std::string("stalled: not reached within ") + seconds);
+            stall(stage.timeoutSeconds);
         }
         return;
     }

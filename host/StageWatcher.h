@@ -49,6 +49,7 @@ public:
     const std::string& failure() const { return failure_; }
     // Fails the run at the stage under way.
     void fail(const std::string& what);
+    void stall(double seconds);
     // True while a stage was reached and is settling: the player is looking, not touching.
     bool settling() const { return !done() && reachedAt_ >= 0.0; }
     // The stage under way (the next one not yet passed), for messages.
