@@ -264,13 +264,12 @@ void BM_WholeScriptedMatch(benchmark::State& state) {
     }
     TableWorld world;
     Driver driver(world);
-    int frames = 0;
+    const auto firstFrame = engine::Director::getInstance()->getFrameCount();
     for (auto _ : state) {
         peers::MatchPlayer& match = world.room.playMatch(*script);
         world.manager->connectGameServer(world.entry);
         for (int i = 0; i < 60 * 600 && !match.finished() && !match.failed(); ++i) {
             world.frame();
-            ++frames;
             while (auto move = match.takeLocalMove()) {
                 if (!driver.make(*move)) {
                     state.SkipWithError(("a move could not be made: " + move->describe()).c_str());
@@ -284,7 +283,10 @@ void BM_WholeScriptedMatch(benchmark::State& state) {
         }
         world.frames(60);
     }
-    state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
+    // Every frame the match took, the driver's waits included.
+    state.counters["frames"] = benchmark::Counter(
+        static_cast<double>(engine::Director::getInstance()->getFrameCount() - firstFrame),
+        benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_WholeScriptedMatch)->Unit(benchmark::kMillisecond);
 

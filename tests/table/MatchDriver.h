@@ -5,6 +5,7 @@
 // them: dragging a card over the line, tapping the operate buttons, the chi and luo rows, the
 // ready button or the result's ok, the dismiss panel and the summary's out button.
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -66,6 +67,9 @@ protected:
 
     bool make(const peers::LocalMove& move) {
         moves.push_back(move.describe());
+        if (beforeMove) {
+            beforeMove(move);
+        }
         using Kind = peers::LocalMove::Kind;
         switch (move.kind) {
             case Kind::Discard: return discard(move.card);
@@ -185,6 +189,8 @@ protected:
 
     peers::MatchPlayer* match = nullptr;
     std::vector<std::string> moves;
+    // Called before each local move is made, to look at the screen the player sees then.
+    std::function<void(const peers::LocalMove&)> beforeMove;
 };
 
 }  // namespace tabletest

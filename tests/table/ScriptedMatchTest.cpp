@@ -26,21 +26,29 @@ TEST_F(MatchFixture, TheOneGameMatchPlaysFromSeatingToTheSummary) {
 }
 
 TEST_F(MatchFixture, TheFullMatchPlaysEveryGameThroughItsDropAndVotesToTheSummary) {
-    // The seat's hand stays locked for good when the server takes a card that is still sliding
-    // into a gap (the chi of game 1 comes right after the local discard): its move never ends.
-    // The seat view mends that; until then the whole match cannot be played at the table.
-    GTEST_SKIP() << "a hand card taken while it slides leaves the seat's hand locked";
+    // The chi of game 1 comes right after the local discard, while a hand card still slides into
+    // the gap: the hand must unlock all the same.
     start(shippedMatch("full-match.json"));
     int gamesSeen = 0;
     match->setStepObserver([&](std::size_t, const peers::ScriptStep&) {
         gamesSeen = std::max(gamesSeen, match->currentGame());
     });
+    // The player leaves from the match summary: look at it first.
+    bool summaryShown = false;
+    beforeMove = [&](const peers::LocalMove& move) {
+        if (move.kind != peers::LocalMove::Kind::Leave) {
+            return;
+        }
+        summaryShown = waitFor([this] { return visible(table().getChildByTag(ZKMJGameScence::kMatchSummaryTag)); });
+        runFor(1.0);
+        EXPECT_TRUE(harness->capturePng(capturePath("table-full-match-summary.png")));
+    };
     ASSERT_TRUE(playToEnd()) << match->report();
+    EXPECT_TRUE(summaryShown);
     EXPECT_EQ(gamesSeen, 3);
     EXPECT_GE(match->reconnects(), 1) << "the dropped connection came back";
-    engine::Node* summary = table().getChildByTag(ZKMJGameScence::kMatchSummaryTag);
-    ASSERT_NE(summary, nullptr);
-    ASSERT_TRUE(harness->capturePng(capturePath("table-full-match-summary.png")));
+    EXPECT_EQ(moves.back(), "leave the table");
+    EXPECT_TRUE(runUntil([] { return engine::Director::getInstance()->getRunningScene()->getName() == "lobbyRoot"; }));
 }
 
 TEST_F(MatchFixture, AConnectionDroppedAtTheLocalTurnRestoresTheTableAsItWas) {
