@@ -320,6 +320,13 @@ void MatchRun::addGameStages(int game) {
                               [] { return shownTable() && rowsOpen(shownTable()->m_pSelectLuoBg.get()); },
                               [prefix] { return prefix + ": choosing the luo cards"; }, kGameTimeout, kPlayLookSeconds});
             }
+        } else if (isLocal(step, peers::LocalMove::Kind::Pass)) {
+            watcher_.add({name + "-pass",
+                          [] {
+                              return shownTable() &&
+                                     screens::visible(ui::seekByName(shownTable()->m_pRootNode, "btnGuo"));
+                          },
+                          [prefix] { return prefix + ": passing on an offer"; }, kGameTimeout, kPlayLookSeconds});
         } else if (isLocal(step, peers::LocalMove::Kind::RefuseDismiss) ||
                    isLocal(step, peers::LocalMove::Kind::AgreeDismiss)) {
             watcher_.add({name + "-dismiss-vote",

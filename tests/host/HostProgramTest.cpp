@@ -94,6 +94,7 @@ TEST(HostProgram, TheDefaultMatchPlaysFromTheLaunchBackToTheLobbyWithALineAndACa
         "game 2 of 3 dealt",
         "game 2: a player asks to dismiss the room",
         "game 2: the connection dropped and was restored",
+        "game 2: passing on an offer",
         "game 2 ended in a draw: 东方 0, 南风 0, 西门 0",
         "game 3 of 3 dealt",
         "game 3 ended, 东方 won: 东方 +40, 南风 -20, 西门 -20",
@@ -103,7 +104,7 @@ TEST(HostProgram, TheDefaultMatchPlaysFromTheLaunchBackToTheLobbyWithALineAndACa
     EXPECT_EQ(stageLines(run.outLines()), expected);
     const std::vector<std::string> lines = run.outLines();
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_NE(lines[lines.size() - 2].find("captures: 18 screens in " + out.path()), std::string::npos);
+    EXPECT_NE(lines[lines.size() - 2].find("captures: 19 screens in " + out.path()), std::string::npos);
     EXPECT_NE(lines.back().find("figures: launch to login scene"), std::string::npos);
 
     // The index shows every stage's capture in order, captioned with its line; each capture is
@@ -118,7 +119,7 @@ TEST(HostProgram, TheDefaultMatchPlaysFromTheLaunchBackToTheLobbyWithALineAndACa
         EXPECT_EQ(pngSize(out / entries[i].file), std::make_pair(1280u, 720u));
     }
     EXPECT_EQ(entries.front().file, "01-launched.png");
-    EXPECT_EQ(entries.back().file, "18-lobby-again.png");
+    EXPECT_EQ(entries.back().file, "19-lobby-again.png");
 }
 
 TEST(HostProgram, AStageThatStallsEndsTheRunNamingTheStageWithAFailingStatus) {
