@@ -111,6 +111,23 @@ bool rowsOpen(const engine::Node* panel) {
     return screens::visible(panel) && !MatchPilot::choiceRows(panel).empty();
 }
 
+bool isDealFinished(const peers::ScriptStep& step) {
+    return step.kind == peers::ScriptStep::Kind::Expect && step.expected.main == room::kMainGame &&
+           step.expected.sub == kSubDealFinished;
+}
+
+bool chiRowsShown() { return shownTable() && rowsOpen(shownTable()->m_pSelectChiBg); }
+bool luoRowsShown() { return shownTable() && rowsOpen(shownTable()->m_pSelectLuoBg.get()); }
+bool passOffered() {
+    return shownTable() && screens::visible(ui::seekByName(shownTable()->m_pRootNode, "btnGuo"));
+}
+bool voteAsked() { return shownTable() && screens::visible(shownTable()->m_pBtnReject); }
+
+// A stage at the table whose line is known beforehand.
+Stage tableStage(std::string name, std::function<bool()> reached, std::string line) {
+    return Stage(std::move(name), std::move(reached), [line] { return line; }, kGameTimeout, kPlayLookSeconds);
+}
+
 double processCpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -296,53 +313,38 @@ void MatchRun::addGameStages(int game) {
     const std::size_t last = std::min(script.firstStepOfGame(game + 1), steps.size());
     const std::string prefix = "game " + std::to_string(game);
     const std::string name = "game-" + std::to_string(game);
-    int drops = 0;
-    for (std::size_t i = 0; i < first; ++i) {
-        drops += steps[i].kind == peers::ScriptStep::Kind::Drop;
-    }
+    // Drops are counted over the whole match: the reconnect count of the room server is.
+    int drops = static_cast<int>(std::count_if(
+        steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(first),
+        [](const peers::ScriptStep& step) { return step.kind == peers::ScriptStep::Kind::Drop; }));
     bool dealt = false;
     for (std::size_t i = first; i < last; ++i) {
         const peers::ScriptStep& step = steps[i];
-        if (!dealt && step.kind == peers::ScriptStep::Kind::Expect && step.expected.main == room::kMainGame &&
-            step.expected.sub == kSubDealFinished) {
+        if (!dealt && isDealFinished(step)) {
             dealt = true;
-            const std::string line =
-                prefix + " of " + std::to_string(script.room().games) + " dealt";
-            Stage dealtStage{name + "-dealt", [this, i] { return world_.match().position() > i && shownTable(); },
-                             [line] { return line; }, kGameTimeout, kPlayLookSeconds};
-            dealtStage.steady = [] { return !screens::topMessageShown(); };
-            watcher_.add(std::move(dealtStage));
+            Stage deal = tableStage(name + "-dealt", [this, i] { return world_.match().position() > i && shownTable(); },
+                                    prefix + " of " + std::to_string(script.room().games) + " dealt");
+            deal.steady = [] { return !screens::topMessageShown(); };
+            watcher_.add(std::move(deal));
         } else if (isLocal(step, peers::LocalMove::Kind::ChooseChi)) {
-            watcher_.add({name + "-chi", [] { return shownTable() && rowsOpen(shownTable()->m_pSelectChiBg); },
-                          [prefix] { return prefix + ": choosing how to chi"; }, kGameTimeout, kPlayLookSeconds});
+            watcher_.add(tableStage(name + "-chi", chiRowsShown, prefix + ": choosing how to chi"));
             if (step.move.luoRow >= 0) {
-                watcher_.add({name + "-luo",
-                              [] { return shownTable() && rowsOpen(shownTable()->m_pSelectLuoBg.get()); },
-                              [prefix] { return prefix + ": choosing the luo cards"; }, kGameTimeout, kPlayLookSeconds});
+                watcher_.add(tableStage(name + "-luo", luoRowsShown, prefix + ": choosing the luo cards"));
             }
         } else if (isLocal(step, peers::LocalMove::Kind::Pass)) {
-            watcher_.add({name + "-pass",
-                          [] {
-                              return shownTable() &&
-                                     screens::visible(ui::seekByName(shownTable()->m_pRootNode, "btnGuo"));
-                          },
-                          [prefix] { return prefix + ": passing on an offer"; }, kGameTimeout, kPlayLookSeconds});
+            watcher_.add(tableStage(name + "-pass", passOffered, prefix + ": passing on an offer"));
         } else if (isLocal(step, peers::LocalMove::Kind::RefuseDismiss) ||
                    isLocal(step, peers::LocalMove::Kind::AgreeDismiss)) {
-            watcher_.add({name + "-dismiss-vote",
-                          [] { return shownTable() && screens::visible(shownTable()->m_pBtnReject); },
-                          [prefix] { return prefix + ": a player asks to dismiss the room"; }, kGameTimeout,
-                          kPlayLookSeconds});
+            watcher_.add(tableStage(name + "-dismiss-vote", voteAsked, prefix + ": a player asks to dismiss the room"));
         } else if (step.kind == peers::ScriptStep::Kind::Drop) {
             const int reconnects = ++drops;
-            watcher_.add({name + "-reconnected",
-                          [this, reconnects] {
-                              return world_.match().reconnects() >= reconnects &&
-                                     world_.match().state() == peers::MatchPlayer::State::Playing && shownTable() &&
-                                     !screens::overlayShown();
-                          },
-                          [prefix] { return prefix + ": the connection dropped and was restored"; }, kGameTimeout,
-                          kPlayLookSeconds});
+            watcher_.add(tableStage(name + "-reconnected",
+                                    [this, reconnects] {
+                                        return world_.match().reconnects() >= reconnects &&
+                                               world_.match().state() == peers::MatchPlayer::State::Playing &&
+                                               shownTable() && !screens::overlayShown();
+                                    },
+                                    prefix + ": the connection dropped and was restored"));
         } else if (isSend(step, room::kMainGame, kSubGameEnd)) {
             watcher_.add({name + "-ended", [] { return resultLayer() != nullptr; },
                           [this, game] { return gameEndLine(game); }, kGameTimeout, kResultLookSeconds});
