@@ -41,6 +41,7 @@ namespace plaza = framework::plaza;
 constexpr int kSettleFrames = 3;
 
 testing_support::EngineHarness* harness = nullptr;
+fuzzing::ReusedServer* plazaServers = nullptr;
 
 template <std::size_t N>
 bool terminated(const char (&field)[N]) {
@@ -287,6 +288,7 @@ void checkAnswers(uint8_t kind, const Run& run, const std::vector<Message>& mess
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzing::quietLog();
     harness = new testing_support::EngineHarness();
+    plazaServers = new fuzzing::ReusedServer();
     return 0;
 }
 
@@ -298,15 +300,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::vector<Message> messages = fuzzing::readMessages(input, 32);
 
     zktest::resetNetworkServices();
-    peers::LoopbackServer plazaServer;
-    FUZZ_CHECK(plazaServer.start(), "the loopback plaza did not start");
+    peers::LoopbackServer& plazaServer = plazaServers->next();
     zktest::NetLoop loop(*harness);
     loop.add(plazaServer);
     Run run;
     {
         std::unique_ptr<framework::RequestMission> mission =
             makeMission(kind, variant, plazaServer.port(), run);
-        fuzzing::playServerScript(loop, plazaServer, messages, closeAfter, kSettleFrames);
+        fuzzing::playServerScript(loop, *plazaServers, messages, closeAfter, kSettleFrames);
         checkGlobalUser(messages);
         checkAnswers(kind, run, messages, closeAfter, size);
         if (auto* individual = dynamic_cast<CGPIndividualMission*>(mission.get())) {
@@ -321,8 +322,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         }
         FUZZ_CHECK(sent <= run.requests, "a request the mission was not asked for");
     }
+    plazaServer.dropAll();
     loop.step();
-    plazaServer.stop();
     harness->frame();
     return 0;
 }

@@ -48,6 +48,7 @@ constexpr uint16_t kServerId = 2;  // room numbers 12xxxx
 constexpr int kSettleFrames = 3;
 
 testing_support::EngineHarness* harness = nullptr;
+fuzzing::ReusedServer* roomServers = nullptr;
 
 // A table that keeps the base's own seats and pool, as the game's table base does before the
 // game's own handlers are registered.
@@ -168,6 +169,7 @@ void checkSent(const peers::LoopbackServer& server, const std::vector<Message>& 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzing::quietLog();
     harness = new testing_support::EngineHarness();
+    roomServers = new fuzzing::ReusedServer();
     engine::ResourceFiles::getInstance()->addSearchPath("ClientZK_VEM");
     ui::WidgetSkins::shared().loadFile("Script/ZKWidgetSkin.xml");
     ui::ScriptValues::shared().loadFile("Script/ZKScriptValueStr.xml");
@@ -190,8 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     own->dwUserID = kOwnId;
     framework::setFixedText(own->szPassword, "0123456789abcdef0123456789abcdef");
 
-    peers::LoopbackServer server;
-    FUZZ_CHECK(server.start(), "the loopback room server did not start");
+    peers::LoopbackServer& server = roomServers->next();
     GameServerItem* entry = ServerList::getInstance()->insertOrUpdate(
         peers::FakePlazaServer::server(kServerId, kGameKind, server.port(), 8));
     zktest::NetLoop loop(*harness);
@@ -202,7 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     auto* manager = new FuzzGameManager();
     manager->table = table.get();
     connect(how, privateScene.get(), manager, entry);
-    fuzzing::playServerScript(loop, server, messages, (flags & 1) != 0, kSettleFrames);
+    fuzzing::playServerScript(loop, *roomServers, messages, (flags & 1) != 0, kSettleFrames);
     if (flags & 2) {
         // Long enough for the watch to give up on the heartbeat and connect again.
         for (int second = 0; second < 12; ++second) {
@@ -210,7 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         }
     }
     checkSeats(*table, *manager->getRoomConnection(), messages);
-    if (server.sessionCount() == 1) {
+    if (roomServers->sessions() == 1) {
         checkSent(server, messages, how);
     }
     fuzzing::checkTree(harness->scene(), 64);
@@ -222,7 +223,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     privateScene.reset();
     NoticeMsg::getInstance()->resetUi();
     LoadingOverlay::getInstance()->remove();
-    server.stop();
+    server.dropAll();
     harness->frame();
     return 0;
 }

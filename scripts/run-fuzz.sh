@@ -27,9 +27,14 @@ failed=0
 for name in "${harnesses[@]}"; do
   binary="build/fuzz/fuzz/fuzz_${name}"
   mkdir -p "$work/$name"
+  # The network harnesses keep process-wide state between inputs (the loopback server, worker
+  # threads, singletons), so libFuzzer's leak check after each input would scan the whole heap
+  # almost every time; LeakSanitizer still checks the whole run when it ends.
+  extra=()
+  case "$name" in plaza | room | web) extra=(-detect_leaks=0) ;; esac
   echo "fuzz: ${name} for ${budget} s"
   # -timeout: the web harness waits up to 10 s for a reply of its own loopback server.
-  if "$binary" -max_total_time="$budget" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 \
+  if "$binary" -max_total_time="$budget" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 "${extra[@]}" \
        -artifact_prefix="$artifacts/${name}-" "$work/$name" "fuzz/corpus/$name" \
        >"$work/$name.log" 2>&1; then
     passed=$((passed + 1))

@@ -1,18 +1,41 @@
 #include "fuzz/support/PeerScript.h"
 
+#include "fuzz/support/FuzzChecks.h"
 #include "platform/framework/NetProtocol.h"
 
 namespace fuzzing {
 
-bool playServerScript(zktest::NetLoop& loop, peers::LoopbackServer& peer,
+namespace {
+constexpr std::size_t kInputsPerServer = 256;
+}
+
+peers::LoopbackServer& ReusedServer::next() {
+    if (!server_ || ++uses_ % kInputsPerServer == 0) {
+        server_.reset();
+        server_ = std::make_unique<peers::LoopbackServer>();
+        if (!server_->start()) {
+            fail(__FILE__, "the loopback server did not start");
+        }
+    }
+    server_->dropAll();
+    server_->clearReceived();
+    firstSession_ = server_->sessionCount();
+    return *server_;
+}
+
+std::size_t ReusedServer::sessions() const {
+    return server_ ? server_->sessionCount() - firstSession_ : 0;
+}
+
+bool playServerScript(zktest::NetLoop& loop, ReusedServer& server,
                       const std::vector<Message>& messages, bool closeAfter, int settleFrames) {
-    for (int frame = 0; frame < 10 && peer.sessionCount() == 0; ++frame) {
+    for (int frame = 0; frame < 10 && server.sessions() == 0; ++frame) {
         loop.step();
     }
-    if (peer.sessionCount() == 0) {
+    if (server.sessions() == 0) {
         return false;
     }
-    peers::PeerSession* session = peer.session(0);
+    peers::PeerSession* session = server.current().session(server.firstSession());
     for (const Message& message : messages) {
         session->send(message.main, message.sub, message.body);
     }
