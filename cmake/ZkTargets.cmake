@@ -22,9 +22,9 @@ if(ZK_FUZZ)
   # (fuzz/CMakeLists.txt).
   target_compile_options(zk_options INTERFACE
     -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
-    # Recoverable only so that fuzz/ubsan.supp can name the two reports of a system header;
-    # every other report still stops the run (halt_on_error, set by the harnesses).
-    -fsanitize-recover=pointer-overflow,builtin)
+    # Debian's rapidjson breaks the undefined-behaviour rules in ways that do no harm
+    # (fuzz/sanitizer-ignorelist.txt); its code is left out of that check alone.
+    -fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/fuzz/sanitizer-ignorelist.txt)
   target_link_options(zk_options INTERFACE -fsanitize=address,undefined)
 endif()
 target_compile_definitions(zk_options INTERFACE

@@ -129,7 +129,9 @@ void checkSeats(const FuzzTable& table, framework::RoomServerConnection& connect
                        terminated(info->szLogonIp) && terminated(info->szHeadHttp),
                    "a room user text without its end");
     }
-    if (GamePlayer* self = table.getSelfGamePlayer()) {
+    // A closed connection lists no users while the table keeps its seats for the reconnect.
+    GamePlayer* self = table.getSelfGamePlayer();
+    if (self != nullptr && connection.GetMeUserItem() != nullptr) {
         FUZZ_CHECK(self->getUserItem() == connection.GetMeUserItem(),
                    "the own seat holds another user");
     }

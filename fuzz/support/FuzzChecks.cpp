@@ -36,7 +36,7 @@ void checkNode(const engine::Node* node, int depth, int maxDepth,
 
 // The sanitizers' settings for every harness, so that a run by hand stops where CI would.
 extern "C" const char* __ubsan_default_options() {
-    return "halt_on_error=1:print_stacktrace=1:suppressions=" ZK_SOURCE_DIR "/fuzz/ubsan.supp";
+    return "halt_on_error=1:print_stacktrace=1";
 }
 
 void fail(const char* where, const std::string& what) {
