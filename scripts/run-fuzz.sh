@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the `fuzz` preset and runs every harness (or the ones named) over its seed corpus in
 # fuzz/corpus/, then for a time budget each. New inputs go to a scratch folder, never into the
-# repository; a crash is kept under build/fuzz/artifacts/ and fails the run.
+# repository; a crash is kept under build/fuzz/artifacts/ and fails the run. Every harness that
+# has a corpus folder runs: a new one (the game table's) joins with its entry in
+# fuzz/CMakeLists.txt and its folder fuzz/corpus/<name>/.
 # Usage: scripts/run-fuzz.sh [seconds per harness, default 30] [harness ...]
 set -euo pipefail
 budget="${1:-30}"
