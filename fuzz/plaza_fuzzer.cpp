@@ -314,6 +314,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             FUZZ_CHECK(!closeAfter || individual->outstandingRequests() == 0,
                        "a request still waiting on a closed connection");
         }
+        fuzzing::printSentByClient(plazaServer);
         int sent = 0;
         for (const auto& [command, count] : fuzzing::sentByClient(plazaServer)) {
             FUZZ_CHECK(command.first == plaza::kMainLogon || command.first == plaza::kMainUserService,

@@ -7,6 +7,7 @@
 // seat only users the server named, and keep the scene consistent.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
@@ -95,11 +96,12 @@ void connect(uint8_t how, FuzzPrivateScene* privateScene, FuzzGameManager* manag
             privateScene->ConnectAndCreatePrivateByKindID(kGameKind, request);
             break;
         default:
-            for (const char digit : std::string("123456")) {
-                privateScene->m_szJoinNum[privateScene->m_iJoinNumCount++] = digit;
+            // As the lobby's pad does it: the room number typed, the connect, the join pending.
+            std::snprintf(privateScene->m_szJoinNum, sizeof(privateScene->m_szJoinNum), "123456");
+            privateScene->m_iJoinNumCount = 6;
+            if (manager->connectGameServerByServerID(kServerId)) {
+                privateScene->m_iPendingAction = ZKPrivateScenceBase::kPendingJoin;
             }
-            privateScene->m_szJoinNum[6] = 0;
-            privateScene->ConnectAndCreatePrivateByServerID(kServerId, request);
             break;
     }
 }
@@ -200,9 +202,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     zktest::NetLoop loop(*harness);
     loop.add(server);
 
+    // The manager first: the private-room scene registers with its room connection.
+    auto* manager = new FuzzGameManager();
     engine::RefPtr<FuzzTable> table(engine::createObject<FuzzTable>());
     engine::RefPtr<FuzzPrivateScene> privateScene(engine::createObject<FuzzPrivateScene>());
-    auto* manager = new FuzzGameManager();
     manager->table = table.get();
     connect(how, privateScene.get(), manager, entry);
     fuzzing::playServerScript(loop, *roomServers, messages, (flags & 1) != 0, kSettleFrames);
@@ -213,6 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         }
     }
     checkSeats(*table, *manager->getRoomConnection(), messages);
+    fuzzing::printSentByClient(server);
     if (roomServers->sessions() == 1) {
         checkSent(server, messages, how);
     }

@@ -1,5 +1,8 @@
 #include "fuzz/support/PeerScript.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "fuzz/support/FuzzChecks.h"
 #include "platform/framework/NetProtocol.h"
 
@@ -55,6 +58,17 @@ std::map<std::pair<uint16_t, uint16_t>, int> sentByClient(const peers::LoopbackS
         }
     }
     return counts;
+}
+
+void printSentByClient(const peers::LoopbackServer& peer) {
+    const char* log = std::getenv("ZK_FUZZ_LOG");
+    if (log == nullptr || log[0] != '1') {
+        return;
+    }
+    for (const auto& [command, count] : sentByClient(peer)) {
+        std::fprintf(stderr, "fuzz: the client sent %u/%u x%d\n", command.first, command.second,
+                     count);
+    }
 }
 
 int countOf(const std::vector<Message>& messages, uint16_t main, uint16_t sub, int bodySize) {

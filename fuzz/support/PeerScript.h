@@ -43,6 +43,9 @@ bool playServerScript(zktest::NetLoop& loop, ReusedServer& server,
 // How many messages of each (main, sub) the client sent, keep-alive left out.
 std::map<std::pair<uint16_t, uint16_t>, int> sentByClient(const peers::LoopbackServer& peer);
 
+// With ZK_FUZZ_LOG=1, prints what the client sent (for reading a saved input's run).
+void printSentByClient(const peers::LoopbackServer& peer);
+
 // Counts the input's messages of one command (of a body size, when given).
 int countOf(const std::vector<Message>& messages, uint16_t main, uint16_t sub, int bodySize = -1);
 
