@@ -3,6 +3,7 @@
 #include <pango/pangocairo.h>
 
 #include <cmath>
+#include <limits>
 
 namespace engine {
 namespace {
@@ -26,17 +27,27 @@ PangoContext* measuringContext() {
 // The checker asks the program for this list; other builds never call it.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
+std::optional<int> pangoUnits(float length) {
+    constexpr double kLargest = static_cast<double>(std::numeric_limits<int>::max()) / PANGO_SCALE;
+    const double value = static_cast<double>(length);
+    if (!(value > 0.0) || !(value <= kLargest)) {
+        return std::nullopt;
+    }
+    return static_cast<int>(value * PANGO_SCALE);
+}
+
 Size measureText(const std::string& text, const std::string& fontName, float fontSize, float wrapWidth) {
-    if (text.empty() || !(fontSize > 0.0f)) {
+    const std::optional<int> size = pangoUnits(fontSize);
+    if (text.empty() || !size) {
         return {0.0f, 0.0f};
     }
     PangoLayout* layout = pango_layout_new(measuringContext());
     PangoFontDescription* font = pango_font_description_from_string(fontName.empty() ? kDefaultFontName : fontName.c_str());
-    pango_font_description_set_absolute_size(font, static_cast<double>(fontSize) * PANGO_SCALE);
+    pango_font_description_set_absolute_size(font, *size);
     pango_layout_set_font_description(layout, font);
     pango_font_description_free(font);
-    if (wrapWidth > 0.0f) {
-        pango_layout_set_width(layout, static_cast<int>(wrapWidth * PANGO_SCALE));
+    if (const std::optional<int> width = pangoUnits(wrapWidth)) {
+        pango_layout_set_width(layout, *width);
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     }
     pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
