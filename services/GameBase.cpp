@@ -271,6 +271,10 @@ float GameBase::PlayTalkFile(const std::string& path) {
     return m_kServices.PlayTalkFile(path);
 }
 
+float GameBase::playLastTalkOfChair(uint16_t chair) {
+    return m_kServices.playLastVoice(chair);
+}
+
 void GameBase::RevTalkFile(void* data, int size) {
     if (const auto voice = m_kServices.RevTalkFile(data, size)) {
         playVoiceAction(voice->wChairID, voice->fSeconds);

@@ -86,6 +86,9 @@ public:
     bool sendTalkFile(const std::string& path);
     // Plays a stored voice file; its length in seconds.
     float PlayTalkFile(const std::string& path);
+    // Plays again the last voice message received from a chair; its length in seconds, 0 when
+    // that chair sent none.
+    float playLastTalkOfChair(uint16_t chair);
     bool IsPrivateGame() const;
 
     GamePlayer* getPlayerByChairID(uint16_t chair) const;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/Clock.h"
+#include "platform/engine/ImageFiles.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Sprite.h"
 
@@ -32,6 +33,15 @@ bool Animation::addSpriteFrameWithName(const std::string& frameName) {
         return false;
     }
     addSpriteFrame(frame);
+    return true;
+}
+
+bool Animation::addSpriteFrameWithFile(const std::string& imageFile) {
+    const auto size = ImageFiles::instance().sizeOf(imageFile);
+    if (!size) {
+        return false;
+    }
+    addSpriteFrame(SpriteFrame::create(imageFile, *size));
     return true;
 }
 

@@ -22,6 +22,9 @@ public:
     void addSpriteFrame(SpriteFrame* frame);
     // A miss of the frame cache logs and adds nothing.
     bool addSpriteFrameWithName(const std::string& frameName);
+    // A whole image file as the next frame, sized by its picture; a missing or unreadable file
+    // logs and adds nothing.
+    bool addSpriteFrameWithFile(const std::string& imageFile);
     void setDelayPerUnit(float seconds) { delayPerUnit_ = seconds; }
     float getDelayPerUnit() const { return delayPerUnit_; }
     void setLoops(unsigned loops) { loops_ = loops; }

@@ -65,6 +65,38 @@ std::optional<Size> jpegSize(std::string_view bytes) {
 
 }  // namespace
 
+std::string imageCaptionFromPng(std::string_view bytes) {
+    static constexpr std::string_view kSignature("\x89PNG\r\n\x1a\n", 8);
+    static constexpr std::string_view kKeyword("Caption\0", 8);
+    if (bytes.substr(0, 8) != kSignature) {
+        return {};
+    }
+    // Chunks: length (4), type (4), data, CRC (4).
+    for (std::size_t at = 8; at + 12 <= bytes.size();) {
+        const std::size_t length = bigEndian(bytes, at, 4);
+        if (length > bytes.size() - at - 12) {
+            return {};
+        }
+        const std::string_view type = bytes.substr(at + 4, 4);
+        const std::string_view data = bytes.substr(at + 8, length);
+        if (type == "IEND" || type == "IDAT") {
+            return {};
+        }
+        // iTXt: keyword, 0, compression flag, method, language, 0, translated keyword, 0, text.
+        if (type == "iTXt" && data.substr(0, kKeyword.size()) == kKeyword && data.size() > 10 &&
+            data[8] == '\0') {
+            const std::size_t language = data.find('\0', 10);
+            const std::size_t translated =
+                language == std::string_view::npos ? language : data.find('\0', language + 1);
+            if (translated != std::string_view::npos) {
+                return std::string(data.substr(translated + 1));
+            }
+        }
+        at += 12 + length;
+    }
+    return {};
+}
+
 std::optional<Size> imageSizeFromHeader(std::string_view bytes) {
     static constexpr std::string_view kPngSignature("\x89PNG\r\n\x1a\n", 8);
     if (bytes.substr(0, 8) == kPngSignature) {
@@ -97,7 +129,15 @@ std::optional<Size> ImageFiles::sizeOf(const std::string& name) {
         return std::nullopt;
     }
     sizes_[name] = *size;
+    if (std::string caption = imageCaptionFromPng(view); !caption.empty()) {
+        captions_[name] = std::move(caption);
+    }
     return size;
+}
+
+std::string ImageFiles::captionOf(const std::string& name) const {
+    const auto found = captions_.find(name);
+    return found == captions_.end() ? std::string() : found->second;
 }
 
 }  // namespace engine

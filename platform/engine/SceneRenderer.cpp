@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "platform/engine/ClippingNode.h"
+#include "platform/engine/ImageFiles.h"
 #include "platform/engine/Label.h"
 #include "platform/engine/Layer.h"
 #include "platform/engine/Log.h"
@@ -262,6 +263,7 @@ private:
     void drawLabel(const Label& label);
     void drawPicture(const std::string& name, const Rect& rect, Color3B tint, double alpha);
     void drawPlaceholder(const std::string& name, const Rect& rect, Color3B tint, double alpha);
+    void drawCaption(const std::string& caption, const Rect& rect, Color3B tint, double alpha);
     void drawCard(CardFace face, const Rect& rect, Color3B tint, double alpha);
     void drawCardBack(const Rect& rect, Color3B tint, double alpha);
     void drawText(const TextSpec& spec, const Rect& box, Rgba colour);
@@ -496,6 +498,15 @@ void Painter::drawPicture(const std::string& name, const Rect& rect, Color3B tin
     }
 }
 
+// What a picture stands for, from its sheet entry or from the image file itself.
+std::string captionOf(const std::string& name) {
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    if (frames->hasSpriteFrame(name)) {
+        return frames->getSpriteFrameByName(name)->getCaption();
+    }
+    return ImageFiles::instance().captionOf(name);
+}
+
 void Painter::drawPlaceholder(const std::string& name, const Rect& rect, Color3B tint,
                               double alpha) {
     cairo_rectangle(cr_, rect.minX(), rect.minY(), rect.size.width, rect.size.height);
@@ -504,6 +515,14 @@ void Painter::drawPlaceholder(const std::string& name, const Rect& rect, Color3B
     setColour(cr_, colourOf(rimColour(name), tint, alpha));
     strokeOnScreen(cr_, 1.0);
 
+    // A caption says what the picture is; the name then only goes where there is room.
+    const std::string caption = captionOf(name);
+    if (!caption.empty()) {
+        drawCaption(caption, rect, tint, alpha);
+        if (rect.size.height < 48.0f) {
+            return;
+        }
+    }
     // The name goes in the top left corner, small, so that the texts and pictures that
     // screens lay over a picture (titles, panels) stay readable.
     float size = std::clamp(rect.size.height * 0.3f, 8.0f, 14.0f);
@@ -525,6 +544,24 @@ void Painter::drawPlaceholder(const std::string& name, const Rect& rect, Color3B
     cairo_restore(cr_);
 }
 
+// The caption in the middle of the picture, as large as fits.
+void Painter::drawCaption(const std::string& caption, const Rect& rect, Color3B tint, double alpha) {
+    float size = std::min(rect.size.height * 0.6f, 48.0f);
+    const float room = rect.size.width * 0.9f;
+    const float width = nameWidthAt10(caption) * size / 10.0f;
+    if (width > room) {
+        size *= room / width;
+    }
+    if (size < 5.0f) {
+        return;
+    }
+    TextSpec spec{caption, kDefaultFontName, size};
+    spec.align = LookPart::Align::Center;
+    spec.centreVertically = true;
+    spec.keepReadable = true;
+    drawText(spec, rect, colourOf(kPictureName, tint, alpha));
+}
+
 // A card face: its value as the game's numeral, 2, 7 and 10 in red as on the real cards.
 void Painter::drawCard(CardFace face, const Rect& rect, Color3B tint, double alpha) {
     const float shorter = std::min(rect.size.width, rect.size.height);
@@ -535,12 +572,19 @@ void Painter::drawCard(CardFace face, const Rect& rect, Color3B tint, double alp
     strokeOnScreen(cr_, 1.5);
 
     const bool red = face.value == 2 || face.value == 7 || face.value == 10;
-    TextSpec spec{(face.big ? kBigNumerals : kSmallNumerals)[face.value - 1], kDefaultFontName,
-                  std::min(rect.size.width * 0.78f, rect.size.height * 0.6f)};
+    // A tall card shows its numeral in its upper part, as the printed cards do: in a hand
+    // column each card covers the lower part of the card above it.
+    const bool tall = rect.size.height >= rect.size.width * 1.2f;
+    const Rect numeral = tall ? Rect(rect.minX(), rect.maxY() - rect.size.height * 0.56f,
+                                     rect.size.width, rect.size.height * 0.56f)
+                              : rect;
+    const float size = tall ? std::min(rect.size.width * 0.7f, rect.size.height * 0.45f)
+                            : std::min(rect.size.width * 0.78f, rect.size.height * 0.6f);
+    TextSpec spec{(face.big ? kBigNumerals : kSmallNumerals)[face.value - 1], kDefaultFontName, size};
     spec.align = LookPart::Align::Center;
     spec.centreVertically = true;
     spec.keepReadable = true;
-    drawText(spec, rect, colourOf(red ? kCardRed : kCardBlack, tint, alpha));
+    drawText(spec, numeral, colourOf(red ? kCardRed : kCardBlack, tint, alpha));
 }
 
 void Painter::drawCardBack(const Rect& rect, Color3B tint, double alpha) {

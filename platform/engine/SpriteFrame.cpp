@@ -22,6 +22,9 @@ void addFrameEntry(SpriteFrameCache& cache, const rapidjson::Value& entry, const
     }
     const Size size(entry["width"].GetFloat(), entry["height"].GetFloat());
     if (SpriteFrame* frame = SpriteFrame::create(entry["name"].GetString(), size, sheet)) {
+        if (entry.HasMember("caption") && entry["caption"].IsString()) {
+            frame->setCaption(entry["caption"].GetString());
+        }
         cache.addSpriteFrame(frame);
     }
 }

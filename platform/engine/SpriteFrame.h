@@ -24,18 +24,23 @@ public:
     Rect getRect() const { return {0, 0, size_.width, size_.height}; }
     // The sheet file the frame was registered from; empty for a frame made in code.
     const std::string& getSheet() const { return sheet_; }
+    // What the picture stands for, in words a player reads ("庄", "准备"); the screen capture
+    // writes it over the placeholder. Empty for most pictures.
+    const std::string& getCaption() const { return caption_; }
+    void setCaption(std::string caption) { caption_ = std::move(caption); }
 
 private:
     std::string name_;
     Size size_;
     std::string sheet_;
+    std::string caption_;
 };
 
 // The frames of every registered sheet, by frame name. A sheet is registered once; a later
 // registration of the same file does nothing.
 //
 // Sheet file (JSON, docs/assets.md): {"frames": [{"name": "s_card1.png", "width": 46,
-// "height": 66}, ...]}. A sheet asked for as "name.plist" is read from "name.json".
+// "height": 66}, ...]}; an entry may carry a "caption" text. A sheet asked for as "name.plist" is read from "name.json".
 class SpriteFrameCache {
 public:
     static SpriteFrameCache* getInstance();

@@ -140,7 +140,12 @@ std::optional<ReceivedVoice> TableBaseServices::RevTalkFile(const void* data, in
         ZK_LOGW("GameBase: voice message of %d bytes dropped", size);
         return std::nullopt;
     }
-    const std::string path = engine::ResourceFiles::getInstance()->writablePath() + kVoiceFileName;
+    if (chair >= kMaxVoiceChairs) {
+        ZK_LOGW("GameBase: voice message of chair %u dropped", static_cast<unsigned>(chair));
+        return std::nullopt;
+    }
+    const std::string path =
+        engine::ResourceFiles::getInstance()->writablePath() + voiceFileName(chair);
     if (!writeWhole(path, reader.rest().data(), length)) {
         ZK_LOGE("GameBase: voice message could not be stored");
         return std::nullopt;
@@ -149,7 +154,22 @@ std::optional<ReceivedVoice> TableBaseServices::RevTalkFile(const void* data, in
     voice.wChairID = chair;
     voice.kPath = path;
     voice.fSeconds = PlayTalkFile(path);
+    m_lastVoices[chair] = voice;
     return voice;
+}
+
+std::string TableBaseServices::voiceFileName(uint16_t chair) {
+    return "talk_" + std::to_string(chair) + ".arm";
+}
+
+const ReceivedVoice* TableBaseServices::lastVoiceOf(uint16_t chair) const {
+    const auto found = m_lastVoices.find(chair);
+    return found == m_lastVoices.end() ? nullptr : &found->second;
+}
+
+float TableBaseServices::playLastVoice(uint16_t chair) {
+    const ReceivedVoice* voice = lastVoiceOf(chair);
+    return voice == nullptr ? 0.0f : PlayTalkFile(voice->kPath);
 }
 
 float TableBaseServices::PlayTalkFile(const std::string& path) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,8 +39,9 @@ class TableBaseServices {
 public:
     using ConnectionSource = std::function<RoomServerConnection*()>;
 
-    // The stored name of a received voice message in the app's writable folder.
-    static constexpr const char* kVoiceFileName = "talk.arm";
+    // Received voice messages are kept one per chair, so that each player's last message can
+    // be played again; chairs from this number on are no seat of a table and are refused.
+    static constexpr uint16_t kMaxVoiceChairs = 8;
     static constexpr std::size_t kMaxVoiceBytes = 60000;
     // Voice files are AMR narrow-band at 12.2 kbit/s: a 6-byte "#!AMR\n" head, then a
     // 32-byte frame for every 20 ms.
@@ -82,10 +84,17 @@ public:
     // Sends a recorded file as the chair's voice message (main 100, sub 12). False when there
     // is no connection, the file is missing or refused, empty, or over the bound.
     bool sendTalkFile(uint16_t chair, const std::string& path);
-    // A received voice message (the body of main 100, sub 12): stored under the fixed name in
-    // the writable folder and played; the previous voice stops. None for a body that does not
-    // parse or a file that cannot be stored.
+    // A received voice message (the body of main 100, sub 12): stored in the writable folder
+    // under its chair's name (replacing that chair's previous message) and played; the voice
+    // that plays stops. None for a body that does not parse, a chair outside the table or a
+    // file that cannot be stored.
     std::optional<ReceivedVoice> RevTalkFile(const void* data, int size);
+    // The stored name of a chair's last voice message in the app's writable folder.
+    static std::string voiceFileName(uint16_t chair);
+    // The last voice message received from a chair; none when there was none.
+    const ReceivedVoice* lastVoiceOf(uint16_t chair) const;
+    // Plays that chair's last voice message again; its length in seconds, 0 when there is none.
+    float playLastVoice(uint16_t chair);
     // Plays a stored voice file; its length in seconds (0 when it cannot be read).
     float PlayTalkFile(const std::string& path);
     // Stops the voice that plays.
@@ -99,6 +108,7 @@ private:
     bool isRegistered(uint64_t serial) const;
 
     std::vector<NET_CBInfo> m_kNetCallbacks;
+    std::map<uint16_t, ReceivedVoice> m_lastVoices;
     uint64_t m_nextSerial = 1;
     unsigned m_voiceEffect = 0;
 };

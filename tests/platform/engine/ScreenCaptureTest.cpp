@@ -17,6 +17,7 @@
 #include "platform/engine/SceneRenderer.h"
 #include "platform/engine/ScreenCapture.h"
 #include "platform/engine/Sprite.h"
+#include "platform/engine/SpriteFrame.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/LoadingBar.h"
@@ -326,6 +327,34 @@ TEST_F(ScreenCaptureTest, CardFramesShowTheirValueInTheGamesColours) {
     EXPECT_EQ(shot.at({100, 200}), (Color3B{38, 96, 78})) << "a back is plain";
     EXPECT_EQ(shot.count({172, 162, 56, 76}, isRed), 0) << "a greyed card is dimmed, numeral too";
     EXPECT_EQ(shot.at({175, 165}), (Color3B{125, 123, 115}));
+}
+
+TEST_F(ScreenCaptureTest, ATallCardShowsItsNumeralInTheUpperPartThatAColumnLeavesInSight) {
+    // Two cards of a hand column: the lower one covers all but the top 7/12 of the upper one.
+    Sprite* upper = picture("s_card3.png", {86, 116}, {400, 400 + 116 * 7.0f / 12});
+    Sprite* lower = picture("b_card3.png", {86, 116}, {400, 400});
+    engine_.scene()->addChild(upper, 1);
+    engine_.scene()->addChild(lower, 2);
+    const Picture shot = shoot();
+    const Rect upperInSight(360, 458 + 1, 80, 116 * 7.0f / 12 - 4);
+    EXPECT_GT(shot.count(upperInSight, isInk), 150) << "the covered card's numeral shows";
+    EXPECT_GT(shot.count({360, 400, 80, 54}, isInk), 150) << "the front card's numeral, upper half";
+    EXPECT_EQ(shot.count({360, 345, 80, 50}, isInk), 0) << "the lower part is plain";
+}
+
+TEST_F(ScreenCaptureTest, ACaptionIsWrittenOverItsPicture) {
+    SpriteFrame* mark = SpriteFrame::create("img_ready.png", {96, 48}, "ui1.plist");
+    mark->setCaption("准备");
+    SpriteFrameCache::getInstance()->addSpriteFrame(mark);
+    Sprite* captioned = Sprite::createWithSpriteFrameName("img_ready.png");
+    captioned->setPosition(300, 300);
+    engine_.scene()->addChild(captioned);
+    engine_.scene()->addChild(picture("img_other.png", {96, 48}, {600, 300}));
+    const Picture shot = shoot();
+    // Dark strokes of the caption in the middle of the picture; the plain one keeps its middle
+    // free (its name sits small in the corner).
+    EXPECT_GT(shot.count({270, 285, 60, 30}, isInk), 80);
+    EXPECT_EQ(shot.count({570, 280, 60, 20}, isInk), 0);
 }
 
 TEST_F(ScreenCaptureTest, TextsAreDrawnInTheirBoxInTheirColour) {

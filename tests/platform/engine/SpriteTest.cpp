@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/engine/Actions.h"
+#include "platform/engine/ImageFiles.h"
 #include "platform/engine/Animation.h"
 #include "platform/engine/ResourceFiles.h"
 #include "platform/engine/Scene.h"
@@ -29,6 +30,18 @@ std::string pngHeader(uint32_t width, uint32_t height) {
     }
     bytes.append("\x08\x06\0\0\0", 5);
     return bytes;
+}
+
+// A PNG with a chunk before the picture data, as the stand-in pictures carry their caption.
+std::string pngWithChunk(uint32_t width, uint32_t height, const std::string& type,
+                         const std::string& data) {
+    std::string bytes = pngHeader(width, height);
+    bytes.append(4, '\0');  // the IHDR CRC is not checked here
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        bytes.push_back(static_cast<char>((data.size() >> shift) & 0xFF));
+    }
+    bytes += type + data + std::string(4, '\0');
+    return bytes + std::string("\0\0\0\0IEND\0\0\0\0", 12);
 }
 
 std::string jpegHeader(uint16_t width, uint16_t height) {
@@ -58,6 +71,14 @@ protected:
         write("kv_game_res/hu.png", pngHeader(200, 120));
         write("loading_bg.jpg", jpegHeader(1280, 720));
         write("fake.png", "not a picture");
+        const std::string caption("Caption\0\0\0\0\0", 12);
+        write("kv_game_res/peng.png", pngWithChunk(180, 80, "iTXt", caption + "碰"));
+        write("kv_game_res/other.png", pngWithChunk(180, 80, "iTXt", std::string("Title\0\0\0\0\0", 10) + "x"));
+        write("kv_game_res/frame1.png", pngHeader(40, 40));
+        write("kv_game_res/frame2.png", pngHeader(50, 60));
+        write("marks.json", R"({"frames": [{"name": "flag_zhuang.png", "width": 28, "height": 28,
+                                             "caption": "庄"},
+                                            {"name": "plain.png", "width": 8, "height": 8, "caption": 3}]})");
         ResourceFiles::getInstance()->addSearchPath(folder_.string(), true);
     }
     void TearDown() override { fs::remove_all(folder_); }
@@ -134,6 +155,45 @@ TEST_F(SpriteTest, MissingPicturesGiveNoneAndAMissedChangeKeepsThePicture) {
     EXPECT_EQ(card->getPictureName(), "s_card1.png");
     EXPECT_TRUE(card->setSpriteFrame("b_card1.png"));
     EXPECT_EQ(card->getContentSize(), Size(60, 90));
+}
+
+TEST_F(SpriteTest, PicturesCarryTheCaptionOfTheirSheetEntryOrTheirFile) {
+    frames().addSpriteFramesWithFile("marks.json");
+    EXPECT_EQ(frames().getSpriteFrameByName("flag_zhuang.png")->getCaption(), "庄");
+    EXPECT_EQ(frames().getSpriteFrameByName("plain.png")->getCaption(), "") << "a caption is a text";
+
+    ASSERT_NE(Sprite::create("kv_game_res/peng.png"), nullptr);
+    EXPECT_EQ(ImageFiles::instance().captionOf("kv_game_res/peng.png"), "碰");
+    ASSERT_NE(Sprite::create("kv_game_res/other.png"), nullptr);
+    EXPECT_EQ(ImageFiles::instance().captionOf("kv_game_res/other.png"), "") << "another keyword";
+    EXPECT_EQ(ImageFiles::instance().captionOf("kv_game_res/hu.png"), "");
+
+    // A chunk that claims more bytes than the file holds ends the search.
+    std::string cut = pngWithChunk(10, 10, "iTXt", std::string("Caption\0\0\0\0\0", 12) + "x");
+    cut[36] = '\x7F';
+    EXPECT_EQ(imageCaptionFromPng(cut), "");
+    EXPECT_EQ(imageCaptionFromPng("\x89PNG"), "");
+}
+
+TEST_F(SpriteTest, AnimationFramesComeStraightFromImageFiles) {
+    Animation* animation = Animation::create();
+    EXPECT_TRUE(animation->addSpriteFrameWithFile("kv_game_res/frame1.png"));
+    EXPECT_TRUE(animation->addSpriteFrameWithFile("kv_game_res/frame2.png"));
+    testing_support::LogCapture log;
+    EXPECT_FALSE(animation->addSpriteFrameWithFile("kv_game_res/none.png"));
+    EXPECT_FALSE(animation->addSpriteFrameWithFile("fake.png"));
+    ASSERT_EQ(animation->getFrames().size(), 2u);
+    animation->setDelayPerUnit(0.5f);
+    Sprite* sprite = Sprite::create();
+    engine_.scene()->addChild(sprite);
+    sprite->runAction(Animate::create(animation));
+    engine_.advance(0.25);
+    EXPECT_EQ(sprite->getPictureName(), "kv_game_res/frame1.png");
+    EXPECT_EQ(sprite->getContentSize(), Size(40, 40));
+    EXPECT_FALSE(sprite->isSheetFrame());
+    engine_.advance(0.5);
+    EXPECT_EQ(sprite->getPictureName(), "kv_game_res/frame2.png");
+    EXPECT_EQ(sprite->getContentSize(), Size(50, 60));
 }
 
 TEST_F(SpriteTest, FlipsTintAndOpacityShowInTheDump) {

@@ -220,7 +220,7 @@ TEST_F(TableBaseServicesTest, ARecordedFileIsSentAsTheChairsVoiceMessage) {
     EXPECT_EQ(server.countOf(room::kMainFrame, room::kSubVoice), 1u);
 }
 
-TEST_F(TableBaseServicesTest, AReceivedVoiceIsStoredUnderTheFixedNamePlayedAndTimed) {
+TEST_F(TableBaseServicesTest, AReceivedVoiceIsStoredPerChairPlayedAndTimed) {
     seatAtTable();
     const auto first = amrFile(150, 0x11);  // 150 frames of 20 ms
     server.sendToClient(room::kMainFrame, room::kSubVoice, FakeRoomServer::voiceMessage(1, first));
@@ -228,24 +228,40 @@ TEST_F(TableBaseServicesTest, AReceivedVoiceIsStoredUnderTheFixedNamePlayedAndTi
     ASSERT_EQ(table.played.size(), 1u);
     EXPECT_EQ(table.played[0].wChairID, 1);
     EXPECT_FLOAT_EQ(table.played[0].fSeconds, 3.0f);
-    const std::string stored = (folder / TableBaseServices::kVoiceFileName).string();
-    EXPECT_EQ(std::filesystem::path(table.played[0].kPath), std::filesystem::path(stored));
-    EXPECT_EQ(readFile(stored), first);
+    const std::string ofChair1 = (folder / TableBaseServices::voiceFileName(1)).string();
+    EXPECT_EQ(std::filesystem::path(table.played[0].kPath), std::filesystem::path(ofChair1));
+    EXPECT_EQ(readFile(ofChair1), first);
     const auto& events = engine::AudioPlayer::getInstance()->events();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].kind, engine::AudioEventKind::PlayEffect);
-    EXPECT_EQ(std::filesystem::path(events[0].file), std::filesystem::path(stored));
+    EXPECT_EQ(std::filesystem::path(events[0].file), std::filesystem::path(ofChair1));
 
-    // The next voice replaces the file and stops the one that plays.
+    // Another chair's voice gets a file of its own and stops the one that plays.
     const auto second = amrFile(50, 0x22);
     server.sendToClient(room::kMainFrame, room::kSubVoice, FakeRoomServer::voiceMessage(0, second));
     loop.step();
     ASSERT_EQ(table.played.size(), 2u);
     EXPECT_FLOAT_EQ(table.played[1].fSeconds, 1.0f);
-    EXPECT_EQ(readFile(stored), second);
+    EXPECT_EQ(readFile((folder / TableBaseServices::voiceFileName(0)).string()), second);
+    EXPECT_EQ(readFile(ofChair1), first) << "chair 1 keeps its own message";
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[1].kind, engine::AudioEventKind::StopEffect);
     EXPECT_EQ(events[1].id, events[0].id);
+
+    // Each chair's last message plays again on request; a chair that sent none plays nothing.
+    EXPECT_FLOAT_EQ(services.playLastVoice(1), 3.0f);
+    ASSERT_EQ(events.size(), 5u);
+    EXPECT_EQ(std::filesystem::path(events[4].file), std::filesystem::path(ofChair1));
+    EXPECT_FLOAT_EQ(services.playLastVoice(2), 0.0f);
+    EXPECT_EQ(events.size(), 5u);
+
+    // The same chair's next message replaces its file.
+    const auto third = amrFile(100, 0x33);
+    server.sendToClient(room::kMainFrame, room::kSubVoice, FakeRoomServer::voiceMessage(1, third));
+    loop.step();
+    EXPECT_EQ(readFile(ofChair1), third);
+    ASSERT_NE(services.lastVoiceOf(1), nullptr);
+    EXPECT_FLOAT_EQ(services.lastVoiceOf(1)->fSeconds, 2.0f);
 }
 
 TEST_F(TableBaseServicesTest, VoiceBodiesThatDoNotParseAreDroppedAndStoreNothing) {
@@ -257,13 +273,17 @@ TEST_F(TableBaseServicesTest, VoiceBodiesThatDoNotParseAreDroppedAndStoreNothing
         .zeros(TableBaseServices::kMaxVoiceBytes + 1);
     framework::ByteWriter empty;
     empty.u16(1).u32(0);
+    framework::ByteWriter noSeat;
+    noSeat.u16(TableBaseServices::kMaxVoiceChairs).u32(3).bytes("abc", 3);
     const std::vector<std::vector<uint8_t>> bodies = {
-        {}, {1, 0, 3}, lengthTooLong.take(), overBound.take(), empty.take()};
+        {}, {1, 0, 3}, lengthTooLong.take(), overBound.take(), empty.take(), noSeat.take()};
     for (const auto& body : bodies) {
         EXPECT_FALSE(services.RevTalkFile(body.data(), static_cast<int>(body.size())).has_value())
             << body.size();
     }
-    EXPECT_FALSE(std::filesystem::exists(folder / TableBaseServices::kVoiceFileName));
+    for (uint16_t chair : {uint16_t{1}, TableBaseServices::kMaxVoiceChairs}) {
+        EXPECT_FALSE(std::filesystem::exists(folder / TableBaseServices::voiceFileName(chair)));
+    }
     EXPECT_TRUE(engine::AudioPlayer::getInstance()->events().empty());
 }
 

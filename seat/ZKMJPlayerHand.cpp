@@ -1,0 +1,516 @@
+// The local player's hand: columns of at most four cards on a band of ten columns, each card
+// a layer above the one below it; the normal layout from the rules engine's display groups,
+// the rebuild after a reconnect, the position queries and the winning hand.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/engine/Actions.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Sprite.h"
+#include "platform/engine/SpriteFrame.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Layout.h"
+#include "rules/CGameLogic.h"
+#include "seat/Card.h"
+#include "seat/ZKMJPlayer.h"
+
+namespace {
+
+constexpr float kPlaceSeconds = 0.1f;
+// Local z-orders of the hand: the lowest layer is drawn in front, so a card covers the lower
+// part of the card above it.
+constexpr int kLayerZOrder[ZKMJPlayer::kLayerCount] = {102, 101, 100, 99};
+
+bool near(float a, float b) {
+    return std::fabs(a - b) <= ZKMJPlayer::kSlotTolerance;
+}
+
+bool at(const engine::Node* node, engine::Vec2 position) {
+    const engine::Vec2 own = node->getPosition();
+    return near(own.x, position.x) && near(own.y, position.y);
+}
+
+uint8_t groupSize(const tagWeaveItem& group) {
+    return std::min<uint8_t>(group.cbCardCount, 4);
+}
+
+}  // namespace
+
+// Geometry ------------------------------------------------------------------------------------
+
+float ZKMJPlayer::initCardSize() {
+    engine::Size frame;
+    if (engine::Sprite* measure = engine::Sprite::createWithSpriteFrameName("b_card1.png")) {
+        frame = measure->getContentSize();
+    }
+    m_CardSize = engine::Size(std::max(0.0f, frame.width - 10.0f), frame.height);
+    m_fLayerHeight = static_cast<float>(static_cast<double>(m_CardSize.height) * 7.0 / 12.0);
+    float bgHeight = 0.0f;
+    if (m_pSeatNode != nullptr) {
+        if (auto* bg = dynamic_cast<ui::Layout*>(m_pSeatNode->getChildByName("bg"))) {
+            bgHeight = bg->getContentSize().height;
+        }
+    }
+    m_fBasePosY = m_CardSize.height / 4 + bgHeight;
+    m_fOrgPosX = m_CardSize.width / 2;
+    return m_CardSize.width / 2;
+}
+
+void ZKMJPlayer::initCardOrgPos() {
+    if (m_pBigCard != nullptr) {
+        m_pBigCard->setVisible(false);
+    }
+    if (m_pSeatNode != nullptr) {
+        if (engine::Node* place = m_pSeatNode->getChildByName("bigCardNode")) {
+            m_BigCardOrgPos = place->getPosition();
+        }
+    }
+}
+
+// Where `columns` columns start and how far apart they stand: centred on the band, and
+// pressed together when there are more than the band holds, so that no card leaves it.
+ZKMJPlayer::ColumnSpan ZKMJPlayer::columnSpan(int columns) const {
+    const float w = m_CardSize.width;
+    if (columns <= kColumnCount) {
+        return {(kColumnCount - columns) * w / 2 + w / 2, w};
+    }
+    return {m_fOrgPosX, (kColumnCount - 1) * w / static_cast<float>(columns - 1)};
+}
+
+// Normal layout -------------------------------------------------------------------------------
+
+void ZKMJPlayer::sortWeaveCards(bool animated) {
+    uint8_t counts[kCardIndexCount];
+    std::copy(std::begin(m_cbCardIndex), std::end(m_cbCardIndex), counts);
+    std::vector<tagWeaveItem> groups;
+    CGameLogic::getInstance()->getHandWeaveCards(counts, groups);
+    addSameCards();
+
+    std::vector<engine::RefPtr<Card>> pool = std::move(m_HandCards);
+    m_HandCards.clear();
+
+    int grouped = 0;
+    for (const tagWeaveItem& group : groups) {
+        grouped += groupSize(group);
+    }
+    int total = 0;
+    for (uint8_t count : m_cbCardIndex) {
+        total += count;
+    }
+    const int leftover = std::max(0, total - grouped);
+    const int columns = static_cast<int>(groups.size()) + (leftover + 3) / 4;
+    const ColumnSpan span = columnSpan(columns);
+    m_CursorPos = engine::Vec2(span.startX, m_fBasePosY);
+
+    for (const tagWeaveItem& group : groups) {
+        for (uint8_t j = 0; j < groupSize(group); ++j) {
+            engine::RefPtr<Card> card = takeCard(group.cbCardData[j], pool);
+            if (card) {
+                placeHandCard(card, animated);
+            }
+        }
+        m_CursorPos = engine::Vec2(m_CursorPos.x + span.step, m_fBasePosY);
+    }
+    // The cards no group took, four to a column. They stay hand cards like the others, or
+    // they could never be dragged, played or taken by the server.
+    int inColumn = 0;
+    for (std::size_t i = 0; i < pool.size(); ++i) {
+        placeHandCard(pool[i], animated);
+        if (++inColumn == kLayerCount && i + 1 < pool.size()) {
+            inColumn = 0;
+            m_CursorPos = engine::Vec2(m_CursorPos.x + span.step, m_fBasePosY);
+        }
+    }
+}
+
+void ZKMJPlayer::placeHandCard(const engine::RefPtr<Card>& card, bool animated) {
+    m_HandCards.push_back(card);
+    if (animated) {
+        cardMoveToDelay(card.get(), 0.0f, m_CursorPos);
+    } else {
+        card->setPosition(m_CursorPos);
+        setCardZorder(card.get());
+    }
+    m_CursorPos.y += m_fLayerHeight;
+}
+
+void ZKMJPlayer::addSameCards() {
+    m_SameCards.clear();
+    CGameLogic* logic = CGameLogic::getInstance();
+    for (uint8_t index = 0; index < kCardIndexCount; ++index) {
+        if (m_cbCardIndex[index] < 3) {
+            continue;
+        }
+        const uint8_t code = logic->SwitchToCardData(index);
+        ZK_LOGD("cbCardIndex[%d]>=3,type =%x ", index, code);
+        for (const engine::RefPtr<Card>& card : m_HandCards) {
+            if (card->m_cbCardData == code) {
+                m_SameCards.push_back(card);
+            }
+        }
+    }
+}
+
+void ZKMJPlayer::setCardZorder(engine::Node* node) {
+    if (node == nullptr) {
+        return;
+    }
+    const float y = node->getPosition().y;
+    for (int layer = 0; layer < kLayerCount; ++layer) {
+        if (near(y, m_fBasePosY + layer * m_fLayerHeight)) {
+            node->setLocalZOrder(kLayerZOrder[layer]);
+            return;
+        }
+    }
+}
+
+engine::Action* ZKMJPlayer::cardMoveToDelay(Card* card, float, engine::Vec2 position) {
+    engine::Action* place = engine::Sequence::create({
+        engine::MoveTo::create(kPlaceSeconds, position),
+        engine::CallFunction::create([this, card] { setCardZorder(card); }),
+        engine::CallFunction::create([this] { dealStep(); }),
+    });
+    if (card != nullptr) {
+        card->runAction(place);
+    }
+    return place;
+}
+
+// Rebuild and clearing --------------------------------------------------------------------------
+
+void ZKMJPlayer::resetHandCards() {
+    clearHandCards();
+    initCardSize();
+    uint8_t codes[kMaxHandCardCount] = {};
+    CGameLogic* logic = CGameLogic::getInstance();
+    const uint8_t count = logic->SwitchToCardData(m_cbCardIndex, codes, kMaxHandCardCount);
+    for (uint8_t i = 0; i < count; ++i) {
+        if (!logic->IsValidCard(codes[i])) {
+            continue;
+        }
+        addNewHandCard(codes[i]);
+    }
+    m_CursorPos = engine::Vec2(m_CardSize.width / 2, m_fBasePosY);
+    sortWeaveCards(false);
+}
+
+Card* ZKMJPlayer::addNewHandCard(uint8_t code) {
+    Card* card = Card::create(code);
+    if (card == nullptr) {
+        return nullptr;
+    }
+    if (engine::SpriteFrame* face = normalFaceOf(code)) {
+        card->setSpriteFrame(face);
+    }
+    if (m_pHandNode != nullptr) {
+        m_pHandNode->addChild(card);
+    }
+    m_HandCards.emplace_back(card);
+    return card;
+}
+
+engine::SpriteFrame* ZKMJPlayer::normalFaceOf(uint8_t code) const {
+    return getCardFrameByIndex(CGameLogic::getInstance()->SwitchToCardIndex(code),
+                               CARD_SIZE_NORMAL);
+}
+
+void ZKMJPlayer::clearHandCards() {
+    if (m_pHandNode == nullptr) {
+        return;
+    }
+    const auto children = m_pHandNode->getChildren();
+    std::vector<engine::RefPtr<engine::Node>> snapshot(children.begin(), children.end());
+    for (const engine::RefPtr<engine::Node>& child : snapshot) {
+        child->stopAllActions();
+        m_pHandNode->removeChild(child.get());
+    }
+    m_iFlipCount = 0;
+    m_iSorted = 0;
+    m_HandCards.clear();
+    // The dragged card was one of them, and their moves are stopped.
+    m_pTouchCard = nullptr;
+    forgetHandMoves();
+    m_FoulCards.clear();
+}
+
+void ZKMJPlayer::cleanCardsInfo() {
+    if (m_pFoulNode != nullptr) {
+        m_pFoulNode->removeAllChildren();
+    }
+    if (m_pWeaveNode != nullptr) {
+        m_pWeaveNode->removeAllChildren();
+    }
+    m_cbWeaveCount = 0;
+    m_FoulCards.clear();
+}
+
+void ZKMJPlayer::addHandCard(uint8_t card) {
+    if (m_pBigCard != nullptr) {
+        showLastCard(card);
+    }
+}
+
+// Finding cards -------------------------------------------------------------------------------
+
+Card* ZKMJPlayer::getCardByType(uint8_t card) const {
+    for (const engine::RefPtr<Card>& held : m_HandCards) {
+        if (held->m_cbCardData == card) {
+            return held.get();
+        }
+    }
+    return nullptr;
+}
+
+Card* ZKMJPlayer::getCardByType(uint8_t card, std::vector<engine::RefPtr<Card>>& list) const {
+    // The sprite lives on through its parent node once the list lets it go.
+    return takeCard(card, list).get();
+}
+
+engine::RefPtr<Card> ZKMJPlayer::takeCard(uint8_t code, std::vector<engine::RefPtr<Card>>& list) {
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if ((*it)->m_cbCardData == code) {
+            engine::RefPtr<Card> card = *it;
+            list.erase(it);
+            return card;
+        }
+    }
+    return {};
+}
+
+Card* ZKMJPlayer::getCardByPos(engine::Vec2 position) const {
+    return getTopCardByPos(position, nullptr);
+}
+
+Card* ZKMJPlayer::getTopCardByPos(engine::Vec2 position, const Card* except) const {
+    for (const engine::RefPtr<Card>& card : m_HandCards) {
+        if (card.get() != except && at(card.get(), position)) {
+            return card.get();
+        }
+    }
+    return nullptr;
+}
+
+engine::Vec2 ZKMJPlayer::getCardTopPos(const Card* card, const Card* moving) const {
+    if (card == nullptr || moving == nullptr) {
+        return {};
+    }
+    engine::Vec2 position = card->getPosition();
+    // A column holds every card of the hand at most; the bound also ends the climb should the
+    // layer height be 0.
+    for (std::size_t step = 0; step <= m_HandCards.size(); ++step) {
+        if (getTopCardByPos(position, moving) == nullptr) {
+            break;
+        }
+        position.y += m_fLayerHeight;
+    }
+    return position;
+}
+
+int ZKMJPlayer::getColCount(const Card* card) const {
+    if (card == nullptr) {
+        return 0;
+    }
+    const float x = card->getPosition().x;
+    return static_cast<int>(std::count_if(
+        m_HandCards.begin(), m_HandCards.end(),
+        [x](const auto& held) { return std::fabs(held->getPosition().x - x) < kSlotTolerance; }));
+}
+
+float ZKMJPlayer::getLeftPointX() const {
+    if (m_HandCards.size() == 1) {
+        return m_HandCards.front()->getPosition().x;
+    }
+    bool found = false;
+    float left = 0.0f;
+    for (const engine::RefPtr<Card>& card : m_HandCards) {
+        if (card.get() == m_pTouchCard) {
+            continue;
+        }
+        const float x = card->getPosition().x;
+        left = found ? std::min(left, x) : x;
+        found = true;
+    }
+    return found ? left : m_fOrgPosX;
+}
+
+float ZKMJPlayer::getRightPointX() const {
+    if (m_HandCards.size() == 1) {
+        return m_HandCards.front()->getPosition().x;
+    }
+    bool found = false;
+    float right = 0.0f;
+    for (const engine::RefPtr<Card>& card : m_HandCards) {
+        if (card.get() == m_pTouchCard) {
+            continue;
+        }
+        const float x = card->getPosition().x;
+        right = found ? std::max(right, x) : x;
+        found = true;
+    }
+    return found ? right : m_fOrgPosX + (kColumnCount - 1) * m_CardSize.width;
+}
+
+bool ZKMJPlayer::isOutOfLeft() const {
+    return getLeftPointX() <= m_fOrgPosX + m_CardSize.width / 2 + kSlotTolerance;
+}
+
+bool ZKMJPlayer::isOutOfRight() const {
+    return getRightPointX() >= m_fOrgPosX + (kColumnCount - 1) * m_CardSize.width -
+                                   m_CardSize.width / 2 - kSlotTolerance;
+}
+
+void ZKMJPlayer::removeCard(Card* card) {
+    std::erase_if(m_HandCards, [card](const auto& held) { return held.get() == card; });
+}
+
+void ZKMJPlayer::removeCards(const std::vector<Card*>& cards) {
+    for (const Card* wanted : cards) {
+        if (wanted == nullptr) {
+            continue;
+        }
+        engine::RefPtr<Card> held = takeCard(wanted->m_cbCardData, m_HandCards);
+        if (held) {
+            held->removeFromParent();
+        }
+    }
+}
+
+// The winning hand -----------------------------------------------------------------------------
+
+void ZKMJPlayer::showHuHandCards(const std::vector<tagWeaveItem>& groups) {
+    m_CursorPos = engine::Vec2(m_CardSize.width / 2, m_fBasePosY);
+    m_HandCards.clear();
+    m_pTouchCard = nullptr;
+    if (m_pHandNode != nullptr) {
+        m_pHandNode->removeAllChildren();
+    }
+    const int shown = m_cbWeaveCount;
+    const int entries = static_cast<int>(groups.size());
+    if (shown >= entries) {
+        return;
+    }
+    const ColumnSpan span = columnSpan(entries - shown);
+    m_CursorPos.x = span.startX;
+    CGameLogic* logic = CGameLogic::getInstance();
+    for (int i = shown; i < entries; ++i) {
+        const tagWeaveItem& group = groups[static_cast<std::size_t>(i)];
+        for (uint8_t k = 0; k < groupSize(group); ++k) {
+            // The groups come from the server: a byte that is no card is no sprite.
+            if (!logic->IsValidCard(group.cbCardData[k])) {
+                continue;
+            }
+            if (Card* card = addNewHandCard(group.cbCardData[k])) {
+                card->setPosition(m_CursorPos);
+                setCardZorder(card);
+                m_CursorPos.y += m_fLayerHeight;
+            }
+        }
+        m_CursorPos = engine::Vec2(m_CursorPos.x + span.step, m_fBasePosY);
+    }
+}
+
+// Older layouts, offered and not used by the game's flows ----------------------------------------
+
+void ZKMJPlayer::sortSameCards(const uint8_t counts[kCardIndexCount], bool animated) {
+    addSameCards();
+    m_CursorPos = engine::Vec2(m_CardSize.width / 2, m_fBasePosY);
+    CGameLogic* logic = CGameLogic::getInstance();
+    for (uint8_t index = 0; index < kCardIndexCount; ++index) {
+        if (counts[index] < 3) {
+            continue;
+        }
+        const uint8_t code = logic->SwitchToCardData(index);
+        for (const engine::RefPtr<Card>& card : m_SameCards) {
+            if (card->m_cbCardData == code) {
+                placeWithoutListing(card.get(), animated);
+            }
+        }
+        m_CursorPos = engine::Vec2(m_CursorPos.x + m_CardSize.width, m_fBasePosY);
+    }
+    ZK_LOGD("SameCardSize:%d", static_cast<int>(m_SameCards.size()));
+}
+
+void ZKMJPlayer::placeWithoutListing(Card* card, bool animated) {
+    if (animated) {
+        cardMoveToDelay(card, 0.0f, m_CursorPos);
+    } else {
+        card->setPosition(m_CursorPos);
+        setCardZorder(card);
+    }
+    m_CursorPos.y += m_fLayerHeight;
+}
+
+void ZKMJPlayer::sortCards(bool animated) {
+    m_CursorPos = engine::Vec2(m_CardSize.width / 2, m_fBasePosY);
+    sortSameCards(m_cbCardIndex, animated);
+    int columns = 0;
+    for (uint8_t value = 1; value <= 10; ++value) {
+        const uint8_t small = value - 1;
+        const uint8_t big = value + 9;
+        const bool smallSame = m_cbCardIndex[small] >= 3;
+        const bool bigSame = m_cbCardIndex[big] >= 3;
+        columns += (smallSame ? 1 : 0) + (bigSame ? 1 : 0);
+        if (smallSame && bigSame) {
+            columns -= 2;
+        }
+        bool placed = false;
+        for (const uint8_t index : {big, small}) {
+            if (m_cbCardIndex[index] >= 3) {
+                continue;
+            }
+            const uint8_t code = CGameLogic::getInstance()->SwitchToCardData(index);
+            for (const engine::RefPtr<Card>& card : m_HandCards) {
+                if (card->m_cbCardData == code) {
+                    placeWithoutListing(card.get(), animated);
+                    placed = true;
+                }
+            }
+        }
+        if (placed) {
+            ++columns;
+            m_CursorPos = engine::Vec2(m_CursorPos.x + m_CardSize.width, m_fBasePosY);
+        }
+    }
+    ZK_LOGD("iCol = %d ", columns);
+    if (columns < kColumnCount) {
+        const float shift = (kColumnCount - columns) * m_CardSize.width / 2;
+        for (const engine::RefPtr<Card>& card : m_HandCards) {
+            card->runAction(engine::MoveBy::create(kPlaceSeconds, engine::Vec2(shift, 0)));
+        }
+    }
+}
+
+void ZKMJPlayer::showHuHandCards() {
+    uint8_t counts[kCardIndexCount];
+    std::copy(std::begin(m_cbCardIndex), std::end(m_cbCardIndex), counts);
+    std::vector<tagWeaveItem> groups;
+    CGameLogic::getInstance()->getHuHandWeaveCards(counts, groups);
+    addSameCards();
+    m_HandCards.clear();
+    m_pTouchCard = nullptr;
+    if (m_pHandNode != nullptr) {
+        m_pHandNode->removeAllChildren();
+    }
+    int grouped = 0;
+    for (const tagWeaveItem& group : groups) {
+        grouped += groupSize(group);
+    }
+    int total = 0;
+    for (uint8_t count : m_cbCardIndex) {
+        total += count;
+    }
+    const int columns = static_cast<int>(groups.size()) + (std::max(0, total - grouped) + 3) / 4;
+    const ColumnSpan span = columnSpan(columns);
+    m_CursorPos = engine::Vec2(span.startX, m_fBasePosY);
+    for (const tagWeaveItem& group : groups) {
+        for (uint8_t k = 0; k < groupSize(group); ++k) {
+            if (Card* card = addNewHandCard(group.cbCardData[k])) {
+                card->setPosition(m_CursorPos);
+                setCardZorder(card);
+                m_CursorPos.y += m_fLayerHeight;
+            }
+        }
+        m_CursorPos = engine::Vec2(m_CursorPos.x + span.step, m_fBasePosY);
+    }
+}

@@ -1,0 +1,185 @@
+// The deal: fades, flying backs, the banker's last card and the deal-finished message.
+#include <cmath>
+
+#include "seat/SeatTestWorld.h"
+
+namespace seattest {
+namespace {
+
+// Twenty cards of a plausible hand, and the banker's 21st.
+const uint8_t kDealt[21] = {small(1), small(2), small(3), small(7), small(7), small(10), big(2),
+                            big(2),   big(2),   big(5),   big(6),   big(7),   small(4),  small(4),
+                            big(10),  small(9), big(9),   small(6), big(3),   big(1),    big(8)};
+
+class Deal : public SeatFixture {
+protected:
+    void SetUp() override {
+        SeatFixture::SetUp();
+        sitDown(0, UserSpec(1, 0).named("本家"));
+        table->prepareGameStart();
+    }
+
+    // The table counts every dealt byte into the hand before it deals.
+    float deal(const uint8_t (&cards)[21], int count) {
+        CGameLogic::getInstance()->SwitchToCardIndex(cards, 21, local().m_cbCardIndex);
+        return local().startGame(cards, table.get(), count, engine::Vec2(640, 600));
+    }
+
+    int handCount() const {
+        int total = 0;
+        for (uint8_t count : table->seats[0]->m_cbCardIndex) {
+            total += count;
+        }
+        return total;
+    }
+
+    int fullyShown() const {
+        int shown = 0;
+        for (const auto& card : table->seats[0]->m_HandCards) {
+            shown += card->getOpacity() == 255 ? 1 : 0;
+        }
+        return shown;
+    }
+};
+
+TEST_F(Deal, TwentyCardsFadeInOneByOneAndTheServerIsToldOnce) {
+    const float span = deal(kDealt, 20);
+    EXPECT_FLOAT_EQ(span, 2.0f);
+    EXPECT_EQ(local().m_HandCards.size(), 20u);
+    EXPECT_EQ(local().m_bHandLocked, 1);
+    EXPECT_EQ(fullyShown(), 0);
+    EXPECT_EQ(local().m_SendCardBacks.size(), 60u);
+
+    // Card i is fully shown 0.1 i + 0.2 s after the start.
+    for (int i = 0; i < 20; ++i) {
+        harness.advance(i == 0 ? 0.2 : 0.1);
+        EXPECT_EQ(fullyShown(), i + 1) << "at " << 0.2 + 0.1 * i << " s";
+        EXPECT_EQ(table->countSent(5), i == 19 ? 1 : 0);
+    }
+    EXPECT_EQ(local().m_bHandLocked, 0);
+    EXPECT_EQ(local().m_iSorted, 0);
+    EXPECT_TRUE(local().m_SendCardBacks.empty()) << "every back has flown";
+    ASSERT_EQ(table->sent.size(), 1u);
+    EXPECT_TRUE(table->sent[0].body.empty());
+
+    harness.advance(3.0);
+    EXPECT_EQ(table->countSent(5), 1);
+}
+
+TEST_F(Deal, SixtyBacksFlyInThreeDirectionsFromTheDealPosition) {
+    deal(kDealt, 20);
+    const auto& backs = local().m_SendCardBacks;
+    ASSERT_EQ(backs.size(), 60u);
+    const engine::Vec2 from = local().m_pSeatNode->convertToNodeSpace(local().m_SendCardPos);
+    int upright = 0;
+    for (const auto& back : backs) {
+        EXPECT_EQ(back->getImageName(), "bigCardBack.png");
+        EXPECT_FALSE(back->isVisible()) << "each waits for its turn";
+        EXPECT_EQ(back->getPosition(), from);
+        upright += back->getRotation() == 0.0f ? 1 : 0;
+    }
+    EXPECT_EQ(upright, 20);
+    // The first back of each direction moves by half its height in 0.2 s (held here: a back
+    // that has flown is gone).
+    const engine::RefPtr<ui::ImageView> down = backs[0];
+    const engine::RefPtr<ui::ImageView> left = backs[20];
+    const engine::RefPtr<ui::ImageView> right = backs[40];
+    const float h = down->getContentSize().height;
+    harness.advance(0.1);
+    EXPECT_TRUE(down->isVisible());
+    harness.advance(0.1);
+    EXPECT_NEAR(down->getPosition().y, from.y - h / 2, 0.01);
+    EXPECT_NEAR(left->getPosition().x, from.x - h / 2, 0.01);
+    EXPECT_NEAR(right->getPosition().x, from.x + h / 2, 0.01);
+    EXPECT_EQ(local().m_SendCardBacks.size(), 57u);
+    EXPECT_EQ(down->getParent(), nullptr);
+}
+
+TEST_F(Deal, TheBankersLastCardArrivesAfterTheFadesAndThenTheServerIsTold) {
+    EXPECT_FLOAT_EQ(deal(kDealt, 21), 2.0f);
+    EXPECT_EQ(handCount(), 20) << "the 21st card stays apart while the hand fades in";
+    EXPECT_EQ(local().m_cbLastCard, big(8));
+    harness.advance(2.1);
+    engine::Node* back = local().m_pSeatNode->getChildByName("lastCardBackClone");
+    engine::Node* face = local().m_pSeatNode->getChildByName("lastCardClone");
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(face, nullptr);
+    EXPECT_FALSE(face->isVisible());
+    EXPECT_EQ(dynamic_cast<ui::ImageView*>(face)->getImageName(), "b_fp_card8.png");
+    harness.advance(0.3);
+    EXPECT_FALSE(back->isVisible());
+    EXPECT_TRUE(face->isVisible());
+    EXPECT_EQ(table->countSent(5), 0);
+
+    harness.advance(0.5);
+    EXPECT_EQ(local().m_pSeatNode->getChildByName("lastCardClone"), nullptr);
+    EXPECT_EQ(handCount(), 21);
+    ASSERT_EQ(local().m_HandCards.size(), 21u);
+    EXPECT_EQ(local().m_bHandLocked, 1) << "the animated layout is still placing the cards";
+    harness.advance(0.1);
+    EXPECT_EQ(table->countSent(5), 1);
+    EXPECT_EQ(local().m_bHandLocked, 0);
+    EXPECT_NE(local().getCardByType(big(8)), nullptr);
+}
+
+TEST_F(Deal, RefusedCodesDoNotHoldTheDealUp) {
+    uint8_t cards[21];
+    std::copy(std::begin(kDealt), std::end(kDealt), cards);
+    cards[3] = 0x00;
+    cards[11] = 0x2B;
+    testing_support::LogCapture log;
+    CGameLogic::getInstance()->SwitchToCardIndex(cards, 21, local().m_cbCardIndex);
+    EXPECT_FLOAT_EQ(local().startGame(cards, table.get(), 20, {640, 600}), 1.8f);
+    EXPECT_TRUE(log.contains("inVailCard--cardType[11]:2b"));
+    EXPECT_EQ(local().m_HandCards.size(), 18u);
+    harness.advance(1.9);
+    EXPECT_EQ(table->countSent(5), 1);
+    EXPECT_EQ(local().m_bHandLocked, 0);
+
+    // A banker whose 21st byte is no card gets a deal of 20.
+    table->sent.clear();
+    std::copy(std::begin(kDealt), std::end(kDealt), cards);
+    cards[20] = 0xEE;
+    local().cleanDeskInfo();
+    CGameLogic::getInstance()->SwitchToCardIndex(cards, 21, local().m_cbCardIndex);
+    local().startGame(cards, table.get(), 21, {640, 600});
+    harness.advance(2.1);
+    EXPECT_EQ(table->countSent(5), 1);
+    EXPECT_EQ(local().m_pSeatNode->getChildByName("lastCardBackClone"), nullptr);
+}
+
+TEST_F(Deal, ALaterAnimatedLayoutDoesNotTellTheServerAgain) {
+    deal(kDealt, 20);
+    harness.advance(2.2);
+    ASSERT_EQ(table->countSent(5), 1);
+    // The second sao chuan card joins the hand through the last-card flight.
+    local().addHandCard(small(5));
+    harness.advance(1.5);
+    EXPECT_EQ(local().m_HandCards.size(), 21u);
+    EXPECT_EQ(table->countSent(5), 1);
+}
+
+TEST_F(Deal, TheLastCardAtAnotherSeatShowsOnlyTheFlight) {
+    ZKMJPlayer& other = seat(1);
+    other.showLastCard(small(3));
+    ASSERT_NE(other.m_pSeatNode->getChildByName("lastCardBackClone"), nullptr);
+    harness.advance(0.9);
+    EXPECT_EQ(other.m_pSeatNode->getChildByName("lastCardBackClone"), nullptr);
+    EXPECT_TRUE(other.m_HandCards.empty());
+    for (uint8_t count : other.m_cbCardIndex) {
+        EXPECT_EQ(count, 0);
+    }
+}
+
+TEST_F(Deal, ADealtHandLooksLikeAPlayersHand) {
+    sitDown(1, UserSpec(2, 1).named("下家"));
+    sitDown(2, UserSpec(3, 2).named("上家"));
+    local().setBanker(true, 0);
+    deal(kDealt, 21);
+    harness.advance(3.5);
+    ASSERT_EQ(table->countSent(5), 1);
+    EXPECT_TRUE(harness.capturePng(capturePath("seat_dealt_hand.png")));
+}
+
+}  // namespace
+}  // namespace seattest
