@@ -9,8 +9,8 @@ if(ZK_WARNINGS_AS_ERRORS)
 endif()
 if(ZK_SANITIZE)
   target_compile_options(zk_options INTERFACE
-    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-  target_link_options(zk_options INTERFACE -fsanitize=address,undefined)
+    -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(zk_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
 endif()
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   # Debian's rapidjson declares its iterator comparisons in a way C++20 finds ambiguous; clang

@@ -1,5 +1,7 @@
 #include "peers/FakeRoomServer.h"
 
+#include "peers/MatchPlayer.h"
+
 #include "platform/framework/ByteStream.h"
 #include "platform/framework/NetProtocol.h"
 #include "platform/framework/TextUtility.h"
@@ -63,8 +65,10 @@ std::vector<uint8_t> FakeRoomServer::configServer(uint16_t serverType) {
     return body.take();
 }
 
-void FakeRoomServer::sendLogonAnswer(PeerSession& session, const std::vector<FakeRoomUser>& users,
-                                     uint16_t serverType) {
+FakeRoomServer::FakeRoomServer() = default;
+FakeRoomServer::~FakeRoomServer() = default;
+
+void FakeRoomServer::sendLogonStart(PeerSession& session, uint16_t serverType) {
     ByteWriter success;
     success.u32(0x11111111).u32(0x22222222);
     session.send(room::kMainLogon, room::kSubLogonSuccess, success.take());
@@ -73,6 +77,11 @@ void FakeRoomServer::sendLogonAnswer(PeerSession& session, const std::vector<Fak
     session.send(room::kMainConfig, room::kSubConfigProperty);
     session.send(room::kMainConfig, room::kSubConfigUserRight);
     session.send(room::kMainConfig, room::kSubConfigFinish);
+}
+
+void FakeRoomServer::sendLogonAnswer(PeerSession& session, const std::vector<FakeRoomUser>& users,
+                                     uint16_t serverType) {
+    sendLogonStart(session, serverType);
     for (const FakeRoomUser& user : users) {
         session.send(room::kMainUser, room::kSubUserEnter, userRecord(user));
     }
@@ -174,6 +183,36 @@ void FakeRoomServer::answerGameOption(uint8_t gameStatus, const std::vector<uint
 void FakeRoomServer::sendToClient(uint16_t main, uint16_t sub, const std::vector<uint8_t>& body) {
     if (PeerSession* session = lastSession()) {
         session->send(main, sub, body);
+    }
+}
+
+MatchPlayer& FakeRoomServer::playMatch(MatchScript script) {
+    match_ = std::make_unique<MatchPlayer>(*this, std::move(script));
+    MatchPlayer* player = match_.get();
+    on(room::kMainLogon, room::kSubLogonUserID,
+       [player](PeerSession& session, const ReceivedFrame& frame) { player->onLogon(session, frame); });
+    const auto seat = [player](PeerSession& session, const ReceivedFrame& frame) {
+        player->onSeatRequest(session, frame);
+    };
+    on(room::kMainPrivate, room::kSubCreatePrivate, seat);
+    on(room::kMainPrivate, room::kSubJoinPrivate, seat);
+    on(room::kMainUser, room::kSubQuickSitDown, seat);
+    on(room::kMainFrame, room::kSubGameOption,
+       [player](PeerSession& session, const ReceivedFrame& frame) {
+           player->onGameOption(session, frame);
+       });
+    return *player;
+}
+
+void FakeRoomServer::onUnhandled(PeerSession& session, const ReceivedFrame& frame) {
+    if (match_) {
+        match_->onClientFrame(session, frame);
+    }
+}
+
+void FakeRoomServer::onPolled() {
+    if (match_) {
+        match_->update();
     }
 }
 

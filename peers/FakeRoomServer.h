@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,11 @@
 // room logon with the success, the configuration, the users of the room (the logged-on
 // user first) and the finish; a quick sit-down can seat the own user; the game option can
 // be answered with a status and a scene. Texts are given in UTF-8 and sent in GB2312.
+// `playMatch` makes it play a whole match from a match script (peers/MatchPlayer.h).
 namespace peers {
+
+class MatchPlayer;
+class MatchScript;
 
 struct FakeRoomUser {
     uint32_t userId = 0;
@@ -29,6 +34,15 @@ struct FakeRoomUser {
 
 class FakeRoomServer : public LoopbackServer {
 public:
+    FakeRoomServer();
+    ~FakeRoomServer() override;
+
+    // Plays the match: the room logon, the seat requests (create, join, quick sit-down) and
+    // the game option are answered from the script, and every poll runs its steps. Replaces
+    // the rules for those requests; the player lives as long as the server or the next call.
+    MatchPlayer& playMatch(MatchScript script);
+    MatchPlayer* match() const { return match_.get(); }
+
     // Every room logon succeeds and brings these users.
     void acceptLogon(const std::vector<FakeRoomUser>& users, uint16_t serverType = 0);
     // The same, and then the private-room info (room main 10, sub 401), as a private-room
@@ -74,9 +88,17 @@ public:
     // Sends on the newest session.
     void sendToClient(uint16_t main, uint16_t sub, const std::vector<uint8_t>& body = {});
 
-private:
+    // The logon success and the room configuration; then come the users and the finish.
+    static void sendLogonStart(PeerSession& session, uint16_t serverType);
     static void sendLogonAnswer(PeerSession& session, const std::vector<FakeRoomUser>& users,
                                 uint16_t serverType);
+
+protected:
+    void onUnhandled(PeerSession& session, const ReceivedFrame& frame) override;
+    void onPolled() override;
+
+private:
+    std::unique_ptr<MatchPlayer> match_;
 };
 
 }  // namespace peers

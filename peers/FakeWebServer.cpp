@@ -122,6 +122,15 @@ bool FakeWebServer::listen() {
         }
         m_changed.notify_all();
 
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            const auto redirect = m_redirects.find(req.path);
+            if (redirect != m_redirects.end()) {
+                res.status = 302;
+                res.set_header("Location", redirect->second);
+                return;
+            }
+        }
         const Reply reply = replyFor(req.path);
         waitDelay(reply.delaySeconds);
         res.status = reply.status;
@@ -170,6 +179,11 @@ void FakeWebServer::setReply(const std::string& path, Reply reply) {
 void FakeWebServer::queueReply(const std::string& path, Reply reply) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_queued[path].push_back(std::move(reply));
+}
+
+void FakeWebServer::setRedirect(const std::string& path, const std::string& location) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_redirects[path] = location;
 }
 
 void FakeWebServer::setJson(const std::string& path, const std::string& json) {

@@ -67,6 +67,8 @@ public:
     void queueReply(const std::string& path, Reply reply);
     // A standing JSON answer with status 200.
     void setJson(const std::string& path, const std::string& json);
+    // A standing redirect (302) of the path to the address.
+    void setRedirect(const std::string& path, const std::string& location);
 
     std::vector<Request> requests() const;
     std::vector<Request> requestsTo(const std::string& path) const;
@@ -89,6 +91,7 @@ private:
     mutable std::condition_variable m_changed;
     bool m_stopping = false;
     std::map<std::string, Reply> m_standing;
+    std::map<std::string, std::string> m_redirects;
     std::map<std::string, std::deque<Reply>> m_queued;
     std::vector<Request> m_requests;
 };

@@ -137,6 +137,7 @@ void LoopbackServer::poll() {
     for (std::size_t i = 0; i < sessions_.size(); ++i) {
         sessions_[i]->poll();
     }
+    onPolled();
 }
 
 void LoopbackServer::acceptPending() {

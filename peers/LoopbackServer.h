@@ -102,6 +102,8 @@ public:
 protected:
     // Frames without a rule reach this; the default ignores them.
     virtual void onUnhandled(PeerSession& session, const ReceivedFrame& frame);
+    // Runs at the end of every poll, after the sessions were read.
+    virtual void onPolled() {}
 
 private:
     friend class PeerSession;

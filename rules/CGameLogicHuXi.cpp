@@ -103,7 +103,7 @@ bool analyse(uint8_t counts[], tagAnalyseItem& item, bool& made) {
     if (total % 3 == 1) {
         return false;
     }
-    item = tagAnalyseItem{};
+    card_math::clearRecord(item);
     if (total == 2) {
         for (uint8_t i = 0; i < kCardIndexCount; ++i) {
             if (counts[i] == 2) {
@@ -131,7 +131,7 @@ bool analyseWholeHand(const Counts& counts, tagAnalyseItem& item) {
         return false;
     }
     if (!made) {
-        item = tagAnalyseItem{};
+        card_math::clearRecord(item);
         return true;
     }
     uint8_t pairIndex = kNoIndex;
@@ -285,7 +285,7 @@ bool CGameLogic::IsWuFuCard(const tagWeaveItem WeaveItem[], const tagWeaveItem& 
 
 bool CGameLogic::AnalyseCard(uint8_t cbCardIndex[kCardIndexCount],
                              std::vector<tagAnalyseItem>& AnalyseItems) const {
-    tagAnalyseItem item{};
+    tagAnalyseItem item;  // cleared by the analysis whenever it makes one
     bool made = false;
     if (!analyse(cbCardIndex, item, made)) {
         return false;
@@ -299,13 +299,14 @@ bool CGameLogic::AnalyseCard(uint8_t cbCardIndex[kCardIndexCount],
 bool CGameLogic::GetHuCardInfo(const uint8_t cbCardIndex[kCardIndexCount], uint8_t cbCurrentCard,
                                uint8_t cbHuXiWeave, tagHuCardInfo& HuCardInfo,
                                CChiHuRight& ChiHuRight, bool bNoThreshold) const {
-    HuCardInfo = tagHuCardInfo{};
+    card_math::clearRecord(HuCardInfo);
     const uint8_t card = indexOf(cbCurrentCard);
     if (cbCurrentCard != 0 && card == kNoIndex) {
         return false;  // no hand wins with a card that does not exist
     }
     Counts hand = card_math::toCounts(cbCardIndex);
-    tagAnalyseItem item{};
+    tagAnalyseItem item;
+    card_math::clearRecord(item);
     if (card != kNoIndex && hand[card] == 2) {
         // First try the card inside the hand's groups; that analysis runs on its own copy, since
         // the peng below takes its three cards from these counts.
@@ -316,7 +317,7 @@ bool CGameLogic::GetHuCardInfo(const uint8_t cbCardIndex[kCardIndexCount], uint8
                 grantHu(ChiHuRight);
                 return true;
             }
-            HuCardInfo = tagHuCardInfo{};
+            card_math::clearRecord(HuCardInfo);
         }
         const tagWeaveItem peng = sameKindWeave(kActionPeng, card);
         keepWeave(HuCardInfo, peng);

@@ -13,15 +13,16 @@ namespace {
 
 constexpr uint8_t kValueCount = 10;
 
+// The group is written in place: one built beside the list and copied in is read back whole
+// right after its bytes were stored one by one, which stalls the copy.
 void appendGroup(std::vector<tagWeaveItem>& groups, uint32_t kind, uint8_t centreIndex,
                  std::initializer_list<uint8_t> indexes) {
-    tagWeaveItem item{};
+    tagWeaveItem& item = groups.emplace_back();
     item.dwWeaveKind = kind;
     item.cbCenterCard = codeOf(centreIndex);
     for (uint8_t index : indexes) {
         item.cbCardData[item.cbCardCount++] = codeOf(index);
     }
-    groups.push_back(item);
 }
 
 // Stages 1 and 2: fours and threes of a kind.

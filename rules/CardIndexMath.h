@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "rules/GameLogicDefine.h"
 
@@ -25,8 +27,23 @@ inline uint8_t indexOf(uint8_t code) {
     return static_cast<uint8_t>((code >> 4) * 10 + (code & 0x0F) - 1);
 }
 
+// The hot paths convert indexes all the time: a table read is cheaper than a division.
+template <class Convert>
+constexpr std::array<uint8_t, 256> byteTable(Convert convert) {
+    std::array<uint8_t, 256> table{};
+    for (int i = 0; i < 256; ++i) {
+        table[i] = convert(static_cast<uint8_t>(i));
+    }
+    return table;
+}
+
+inline constexpr std::array<uint8_t, 256> kCodeOfIndex = byteTable(
+    [](uint8_t index) { return static_cast<uint8_t>(((index / 10) << 4) | (index % 10 + 1)); });
+inline constexpr std::array<uint8_t, 256> kValueOfIndex =
+    byteTable([](uint8_t index) { return static_cast<uint8_t>(index % 10 + 1); });
+
 inline uint8_t codeOf(uint8_t index) {
-    return static_cast<uint8_t>(((index / 10) << 4) | (index % 10 + 1));
+    return kCodeOfIndex[index];
 }
 
 // The same value in the other colour.
@@ -35,7 +52,7 @@ inline uint8_t partnerOf(uint8_t index) {
 }
 
 inline uint8_t valueOf(uint8_t index) {
-    return static_cast<uint8_t>(index % 10 + 1);
+    return kValueOfIndex[index];
 }
 
 inline bool isBig(uint8_t index) {
@@ -45,6 +62,20 @@ inline bool isBig(uint8_t index) {
 // The index of value 1 to 10 in the colour of the given index.
 inline uint8_t sameColour(uint8_t index, uint8_t value) {
     return static_cast<uint8_t>(index / 10 * 10 + value - 1);
+}
+
+// Clears a packed record with plain 16-byte stores, the last one overlapping. A memset or a
+// value-initialisation of these records of 170 bytes and more compiles to a string instruction
+// whose start-up alone costs more than the searches that fill them.
+template <class Record>
+void clearRecord(Record& record) {
+    static_assert(std::is_trivially_copyable_v<Record> && sizeof(Record) >= 16);
+    auto* bytes = reinterpret_cast<unsigned char*>(&record);
+    const std::array<unsigned char, 16> zeros{};
+    for (std::size_t at = 0; at + 16 < sizeof(Record); at += 16) {
+        std::memcpy(bytes + at, zeros.data(), 16);
+    }
+    std::memcpy(bytes + sizeof(Record) - 16, zeros.data(), 16);
 }
 
 inline Counts toCounts(const uint8_t cbCardIndex[kCardIndexCount]) {

@@ -4,11 +4,13 @@
 # only when something is missing.
 set -euo pipefail
 
+# ca-certificates: packages go in without their recommendations, and without it a fresh
+# machine trusts no server, so every HTTPS request (WeiXin, location, head images) fails.
 packages=(
   cmake ninja-build g++ pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   rapidjson-dev libtinyxml2-dev
-  libcurl4-openssl-dev libssl-dev
+  libcurl4-openssl-dev libssl-dev ca-certificates
   libcairo2-dev libpango1.0-dev fonts-wqy-microhei
   libpng-dev libjpeg-dev
   libcpp-httplib-dev

@@ -1,5 +1,6 @@
 #include "services/CGPIndividualMission.h"
 
+#include <optional>
 #include <utility>
 
 #include "platform/engine/Log.h"
@@ -43,12 +44,18 @@ bool answers(int sub, Kind kind) {
         case kSubSpreaderResult:
             return kind == Kind::Spreader;
         case kSubOperateSuccess:
-            return kind == Kind::Modify || kind == Kind::Spreader;
         case kSubOperateFailure:
-            return true;
+            return kind == Kind::Modify || kind == Kind::Spreader;
         default:
             return false;
     }
+}
+
+// The requests whose outcome the sink hears as a success or a failure; the queries report
+// their answers only.
+bool reportsOutcome(Kind kind) {
+    return kind == Kind::Modify || kind == Kind::Spreader || kind == Kind::AllRecord ||
+           kind == Kind::Record;
 }
 
 tagGlobalUserData* globalData() {
@@ -222,6 +229,18 @@ void CGPIndividualMission::addRequest(Request request) {
     start();
 }
 
+void CGPIndividualMission::stop() {
+    // Left queued, the requests would take the replies of later ones on a new connection.
+    std::deque<Request> dropped;
+    dropped.swap(m_kRequests);
+    RequestMission::stop();
+    for (const Request& request : dropped) {
+        if (reportsOutcome(request.kind)) {
+            reportFailure(static_cast<int>(request.kind), "");
+        }
+    }
+}
+
 void CGPIndividualMission::onEventTCPSocketLink() {
     for (Request& request : m_kRequests) {
         if (!request.sent) {
@@ -229,6 +248,7 @@ void CGPIndividualMission::onEventTCPSocketLink() {
             sendRequest(request);
         }
     }
+    awaitReply(!m_kRequests.empty());
 }
 
 void CGPIndividualMission::sendRequest(const Request& request) {
@@ -269,15 +289,30 @@ void CGPIndividualMission::sendRequest(const Request& request) {
 }
 
 CGPIndividualMission::Request CGPIndividualMission::takeAnsweredRequest(int sub) {
+    if (auto answered = takeFirstSent([sub](Kind kind) { return answers(sub, kind); })) {
+        return std::move(*answered);
+    }
+    // A plaza that refuses a query answers it with an operate failure too: with no operation
+    // waiting, that failure ends the oldest request rather than leave it waiting for ever.
+    if (sub == kSubOperateFailure) {
+        if (auto answered = takeFirstSent([](Kind) { return true; })) {
+            return std::move(*answered);
+        }
+    }
+    ZK_LOGW("CGPIndividualMission: reply %d answers no waiting request", sub);
+    return Request{};
+}
+
+template <class Matches>
+std::optional<CGPIndividualMission::Request> CGPIndividualMission::takeFirstSent(Matches matches) {
     for (auto it = m_kRequests.begin(); it != m_kRequests.end(); ++it) {
-        if (it->sent && answers(sub, it->kind)) {
+        if (it->sent && matches(it->kind)) {
             Request answered = std::move(*it);
             m_kRequests.erase(it);
             return answered;
         }
     }
-    ZK_LOGW("CGPIndividualMission: reply %d answers no waiting request", sub);
-    return Request{};
+    return std::nullopt;
 }
 
 void CGPIndividualMission::closeWhenDone() {
@@ -315,6 +350,13 @@ void CGPIndividualMission::onEventTCPSocketError(int code) {
 }
 
 bool CGPIndividualMission::onEventTCPSocketRead(int main, int sub, void* data, int size) {
+    const bool accepted = handleReply(main, sub, data, size);
+    // Each reply restarts the wait for the ones still outstanding.
+    awaitReply(!m_kRequests.empty());
+    return accepted;
+}
+
+bool CGPIndividualMission::handleReply(int main, int sub, void* data, int size) {
     if (main != kMainUserService) {
         ZK_LOGW("CGPIndividualMission: reply on main %d refused", main);
         return false;

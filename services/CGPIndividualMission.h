@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "platform/framework/RequestMission.h"
@@ -14,10 +15,10 @@
 //
 // Requests are kept in order until answered: on a live connection a request leaves at once,
 // otherwise when the connection stands, and each reply is matched to the oldest request it
-// can answer, so two requests in flight each get their own reply and kind. While the
-// stop-after-reply flag is set the connection closes once no request is left; a connection
-// that is lost with requests outstanding reports a failure, so no screen waits for a reply
-// that cannot come.
+// can answer (an operate success or failure answers a change), so two requests in flight
+// each get their own reply and kind. While the stop-after-reply flag is set the connection
+// closes once no request is left; a connection that is lost with requests outstanding reports
+// a failure, so no screen waits for a reply that cannot come.
 class CGPIndividualMission : public framework::RequestMission {
 public:
     CGPIndividualMission(const char* address, int port);
@@ -48,6 +49,10 @@ public:
     // Requests sent or waiting to be sent that no reply has answered yet.
     std::size_t outstandingRequests() const { return m_kRequests.size(); }
 
+    // Closes the connection and drops every outstanding request; a change or record query
+    // that a screen waits for is reported as failed.
+    void stop() override;
+
     void onEventTCPSocketLink() override;
     void onEventTCPSocketShut() override;
     void onEventTCPSocketError(int code) override;
@@ -68,10 +73,13 @@ private:
     // Takes the oldest sent request that a reply of this sub answers; a request of kind None
     // when none is waiting for it.
     Request takeAnsweredRequest(int sub);
+    template <class Matches>
+    std::optional<Request> takeFirstSent(Matches matches);
     void closeWhenDone();
     void reportFailure(int kind, const char* text);
     void reportSuccess(int kind, const char* text);
 
+    bool handleReply(int main, int sub, void* data, int size);
     bool onSubUserIndividual(void* data, int size);
     bool onSubUserAccountInfo(void* data, int size);
     bool onSubUserSumRecord(void* data, int size);

@@ -88,5 +88,8 @@ void CGPLoginMission::sendRecord(int sub, const std::vector<uint8_t>& body,
                                  std::size_t passwordOffset) {
     char* password = GlobalUserInfo::getInstance()->GetGlobalUserData()->szPassword;
     std::memcpy(password, body.data() + passwordOffset, plaza_logon::kPasswordSize);
-    send(plaza::kMainLogon, sub, body.data(), static_cast<int>(body.size()));
+    if (send(plaza::kMainLogon, sub, body.data(), static_cast<int>(body.size()))) {
+        // The plaza answers a logon or registration with its outcome and then the finish.
+        awaitReply(true);
+    }
 }

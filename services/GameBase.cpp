@@ -163,11 +163,33 @@ void GameBase::OnEventUserScore(IClientUserItem* item, bool) {
     }
 }
 
-void GameBase::OnEventUserStatus(IClientUserItem* item, bool) {
-    if (GamePlayer* seat = m_kSeats.byUserItem(item)) {
-        seat->upPlayerState();
-        OnEventUserStatus(seat);
+void GameBase::OnEventUserStatus(IClientUserItem* item, bool lookon) {
+    if (item == nullptr) {
+        return;
     }
+    GamePlayer* seat = m_kSeats.byUserItem(item);
+    const bool atOwnTable = sitsAtOwnTable(item);
+    // The room server seats a user who is already in the room, and stands one up who stays
+    // in it, by a status change alone: the table must see that as an arrival or a leave.
+    if (seat == nullptr) {
+        if (atOwnTable) {
+            OnEventUserEnter(item, lookon);
+        }
+        return;
+    }
+    if (!atOwnTable) {
+        OnEventUserLeave(item, lookon);
+        return;
+    }
+    seat->upPlayerState();
+    OnEventUserStatus(seat);
+}
+
+bool GameBase::sitsAtOwnTable(const IClientUserItem* item) const {
+    framework::RoomServerConnection* room = roomConnection();
+    const IClientUserItem* own = room ? room->GetMeUserItem() : nullptr;
+    return own != nullptr && item->IsSeated() && !item->IsLookon() &&
+           item->GetTableID() == own->GetTableID();
 }
 
 void GameBase::OnEventUserStatus(GamePlayer*) {}

@@ -109,6 +109,8 @@ protected:
 private:
     void seatUsersAlreadyAtTable(IClientUserItem* own);
     void queryIndividual(IClientUserItem* item);
+    // Seated (not looking on) at the own user's table.
+    bool sitsAtOwnTable(const IClientUserItem* item) const;
     // Off the seat list (and no longer the own seat), emptied and given back.
     void removeSeat(GamePlayer* seat);
 

@@ -6,6 +6,7 @@
 #include "platform/framework/ByteStream.h"
 #include "platform/framework/LoadingOverlay.h"
 #include "platform/framework/TextUtility.h"
+#include "platform/ui/ScriptValues.h"
 #include "services/NoticeMsg.h"
 #include "services/UserInfo.h"
 #include "services/ZKPrivateScenceBase.h"
@@ -102,6 +103,8 @@ void GameManagerBase::OnGRLogonFailure(long code, const char*) {
 void GameManagerBase::OnGRLogonFinish() {
     // A logon that went through starts the time-out count again.
     m_iSocketErrorRetries = 0;
+    m_iLostLogons = 0;
+    m_bLogonFinished = true;
     moveTo(ReconnectState::Watching);
     decideAfterLogon();
 }
@@ -237,7 +240,40 @@ void GameManagerBase::onEventTCPSocketError(int code) {
 }
 
 void GameManagerBase::onEventTCPSocketShut() {
+    if (m_pServerItem != nullptr && !m_bLogonFinished) {
+        onLogonLost();
+        return;
+    }
     moveTo(ReconnectState::MustReconnect);
+}
+
+void GameManagerBase::onLogonLost() {
+    ++m_iLostLogons;
+    ZK_LOGI("GameManagerBase: connection lost during its logon (%d in a row)", m_iLostLogons);
+    if (m_iLostLogons >= kMaxLostLogons) {
+        giveUpConnecting(ui::scriptText("NetError"));
+        return;
+    }
+    // A server that drops every logon is not hammered once a second: 1, 2, 4 s apart.
+    m_fReconnectPause = static_cast<float>((1 << (m_iLostLogons - 1)) - 1);
+    moveTo(ReconnectState::MustReconnect);
+}
+
+void GameManagerBase::giveUpConnecting(const std::string& message) {
+    ZK_LOGW("GameManagerBase: the room server does not answer, giving up");
+    forgetServerEntry();
+    m_iLostLogons = 0;
+    m_fReconnectPause = 0.0f;
+    RestTick();
+    // An attached table leaves for the lobby, where the player can act again.
+    if (hasOpenConnection()) {
+        m_pRoomConnection->CloseConnect(kCloseOrdinary);
+    } else {
+        m_pRoomConnection->CloseGame(kCloseOrdinary);
+    }
+    removeLoading();
+    // After the close: a table that leaves moves the banner to the lobby and resets it.
+    notices()->ShowTopMsg(message);
 }
 
 void GameManagerBase::onEnterTransitionDidFinish() {}
@@ -312,6 +348,8 @@ bool GameManagerBase::connectGameServer(GameServerItem* entry) {
     }
     // A new target: nothing still waiting for the previous one may go out on this connection.
     cancelPendingPrivateRequest();
+    m_iLostLogons = 0;
+    m_fReconnectPause = 0.0f;
     m_pServerItem = entry;
     connectServer();
     RestTick();
@@ -369,6 +407,8 @@ void GameManagerBase::connectServer() {
         return;
     }
     RestTick();
+    m_bLogonFinished = false;
+    m_fLogonSeconds = 0.0f;
     LoadingOverlay::getInstance()->show();
     loadGameBaseData(m_pServerItem->GetKindID());
     if (m_pRoomConnection->ConnectServer(m_pServerItem, 0, 0)) {
@@ -394,6 +434,13 @@ void GameManagerBase::upDataTime(float dt) {
     if (!m_pRoomConnection || m_pServerItem == nullptr) {
         return;
     }
+    if (connectionOnItsWay()) {
+        m_fLogonSeconds += dt;
+        if (m_fLogonSeconds > kLogonTimeout) {
+            giveUpConnecting("连接超时");
+            return;
+        }
+    }
     const bool live = m_pRoomConnection->IsService();
     if (live && m_eReconnectState == ReconnectState::Watching) {
         m_fHeartbeatSeconds += dt;
@@ -401,6 +448,8 @@ void GameManagerBase::upDataTime(float dt) {
         markReconnecting();
         if (live) {
             m_pRoomConnection->CloseConnect(kCloseReconnect);
+        } else if (m_fReconnectPause > 0.0f) {
+            m_fReconnectPause -= dt;
         } else {
             moveTo(ReconnectState::Reconnecting);
             connectServer();
@@ -467,6 +516,15 @@ bool GameManagerBase::hasOpenConnection() const {
     const auto status = m_pRoomConnection->GetServiceStatus();
     return status != framework::RoomServerConnection::Status::Idle &&
            status != framework::RoomServerConnection::Status::Closed;
+}
+
+bool GameManagerBase::connectionOnItsWay() const {
+    if (!m_pRoomConnection) {
+        return false;
+    }
+    const auto status = m_pRoomConnection->GetServiceStatus();
+    return status == framework::RoomServerConnection::Status::Connecting ||
+           status == framework::RoomServerConnection::Status::Logon;
 }
 
 bool GameManagerBase::hasAttachedTable() const {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "common/FvSingleton.h"
 #include "platform/engine/Ref.h"
@@ -29,6 +30,13 @@ public:
     // Connection time-outs (socket error 10) retried silently before "连接超时" is shown.
     static constexpr int kTimeoutRetries = 2;
     static constexpr std::size_t kLogonSuccessSize = 8;
+    // A connection on its way that has not finished its logon within this time is given up,
+    // as a lost heartbeat would be: a server that accepts and never answers must not keep the
+    // loading overlay up for ever.
+    static constexpr float kLogonTimeout = 10.0f;
+    // Connections lost before their logon finished, in a row, before the watch gives up;
+    // between them it waits 1, 2, then 4 s.
+    static constexpr int kMaxLostLogons = 4;
 
     // Close reasons of the room connection.
     static constexpr int kCloseOrdinary = 0;
@@ -122,6 +130,7 @@ public:
     ReconnectState getReconnectState() const { return m_eReconnectState; }
     float getSecondsSinceHeartbeat() const { return m_fHeartbeatSeconds; }
     int getSocketErrorRetries() const { return m_iSocketErrorRetries; }
+    int getLostLogons() const { return m_iLostLogons; }
     uint32_t getLogonSuccessWord(int index) const { return m_dwLogonSuccess[index == 0 ? 0 : 1]; }
 
 private:
@@ -135,6 +144,13 @@ private:
     void forgetServerEntry();
     void closeDeliberately(int reason);
     void cancelPendingPrivateRequest();
+    // A connection closed by the server before its logon finished: retried after a growing
+    // pause, and given up after kMaxLostLogons in a row.
+    void onLogonLost();
+    // The server cannot be reached: the connection (and an attached table) is left for good,
+    // the overlay removed and the player told.
+    void giveUpConnecting(const std::string& message);
+    bool connectionOnItsWay() const;
     void decideAfterLogon();
     bool hasOpenConnection() const;
     bool hasAttachedTable() const;
@@ -145,6 +161,11 @@ private:
     std::unique_ptr<framework::RoomServerConnection> m_pRoomConnection;
     uint32_t m_dwLogonSuccess[2] = {};
     int m_iSocketErrorRetries = 0;
+    // The current connection reached the end of its logon.
+    bool m_bLogonFinished = false;
+    float m_fLogonSeconds = 0.0f;
+    int m_iLostLogons = 0;
+    float m_fReconnectPause = 0.0f;
 };
 
 // What the logon finish leads to, from the own user's room record and the table.

@@ -3,6 +3,7 @@
 #include "platform/engine/Log.h"
 #include "platform/framework/ByteStream.h"
 #include "platform/framework/TextUtility.h"
+#include "services/WxUserInfo.h"
 
 namespace plaza_logon {
 
@@ -80,7 +81,8 @@ bool makeRegisterAccounts(std::string_view openid, std::string_view nickname, in
     framework::setFixedText(record.szAccounts, openid);
     framework::setFixedText(record.szNickName,
                             utility::cutUtf8(nickname, sizeof(record.szNickName) - 1));
-    record.cbGender = static_cast<uint8_t>(sex - 1);
+    // Never sex - 1 of whatever came: a missing sex (0) would register gender 255 for good.
+    record.cbGender = plazaGenderOf(sex, kDefaultPlazaGender);
     out = record;
     return true;
 }

@@ -16,6 +16,10 @@ struct WxUserInfo {
     std::string unionid;
 };
 
+// The gender of a new plaza account whose WeiXin record gives no sex: the plaza's own default,
+// the value of a cleared record. WeiXin leaves the sex out (0) for most users.
+inline constexpr uint8_t kDefaultPlazaGender = 0;
+
 // WeiXin's sex as the plaza's gender: 1 (male) gives 0 and 2 (female) gives 1. Any other value
 // ("not given") keeps the gender the account has, rather than sending the byte 255. Every
 // profile push after a WeiXin login uses it.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/engine/BackgroundThreads.h"
+#include "platform/engine/DisplayView.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/TouchDispatcher.h"
@@ -21,6 +23,13 @@ Director* Director::getInstance() {
 }
 
 Director::Director() : touchDispatcher_(std::make_unique<TouchDispatcher>()) {}
+
+void Director::setDisplayView(DisplayView* view) {
+    displayView_ = view;
+    if (view != nullptr) {
+        setFrameSize(view->getFrameSize());
+    }
+}
 
 void Director::setFrameSize(Size size) {
     if (size.width <= 0.0f || size.height <= 0.0f) {
@@ -193,6 +202,8 @@ bool Director::isGlobalScheduled(const std::string& key) const {
 }
 
 void Director::reset() {
+    // A loader thread may still be filling tables that the reset below is about to empty.
+    joinBackgroundThreads();
     nextScene_.reset();
     takeDownScene();
     actionManager_.clear();
@@ -206,6 +217,8 @@ void Director::reset() {
     }
     dropped.clear();
     ReleasePool::instance().drain();
+    displayView_.reset();
+    DisplayView::setDefaultSurfaceAttributes({});
     frameSize_ = {1280.0f, 720.0f};
     designSize_ = {1280.0f, 720.0f};
     contentScale_ = 1.0f;

@@ -14,6 +14,7 @@
 
 namespace engine {
 
+class DisplayView;
 class Scene;
 class TouchDispatcher;
 
@@ -33,7 +34,9 @@ class Director {
 public:
     static Director* getInstance();
 
-    // Display.
+    // Display. The view is the drawing surface; giving one takes its frame size.
+    void setDisplayView(DisplayView* view);
+    DisplayView* getDisplayView() const { return displayView_.get(); }
     void setFrameSize(Size size);
     Size getFrameSize() const { return frameSize_; }
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
@@ -86,8 +89,9 @@ public:
     void unscheduleGlobal(const std::string& key);
     bool isGlobalScheduled(const std::string& key) const;
 
-    // Back to the state of a fresh start: no scene, no schedules, actions, listeners, hooks or
-    // queued work; default display settings. For tests.
+    // Back to the state of a fresh start: background threads joined; no scene, no schedules,
+    // actions, listeners, hooks or queued work; no display view and default display settings.
+    // For tests.
     void reset();
 
 private:
@@ -98,6 +102,7 @@ private:
     void runHandedOverWork();
     void updateVisibleArea();
 
+    RefPtr<DisplayView> displayView_;
     Size frameSize_{1280.0f, 720.0f};
     Size designSize_{1280.0f, 720.0f};
     Size visibleSize_{1280.0f, 720.0f};

@@ -20,15 +20,43 @@ bool Layer::init() {
 }
 
 void Layer::setTouchEnabled(bool enabled) {
-    TouchDispatcher* dispatcher = Director::getInstance()->getTouchDispatcher();
     if (!enabled) {
-        if (touchListener_ != nullptr) {
-            dispatcher->removeListener(touchListener_);
-            touchListener_->release();
-            touchListener_ = nullptr;
-        }
+        disableTouches();
+    } else if (touchMode_ == TouchMode::OneByOne) {
+        enableOneByOne();
+    } else {
+        enableAllAtOnce();
+    }
+}
+
+void Layer::setTouchMode(TouchMode mode) {
+    if (mode == touchMode_) {
         return;
     }
+    const bool enabled = isTouchEnabled();
+    disableTouches();
+    touchMode_ = mode;
+    if (enabled) {
+        setTouchEnabled(true);
+    }
+}
+
+void Layer::disableTouches() {
+    TouchDispatcher* dispatcher = Director::getInstance()->getTouchDispatcher();
+    if (touchListener_ != nullptr) {
+        dispatcher->removeListener(touchListener_);
+        touchListener_->release();
+        touchListener_ = nullptr;
+    }
+    if (multiTouchListener_ != nullptr) {
+        dispatcher->removeMultiTouchListener(multiTouchListener_);
+        multiTouchListener_->release();
+        multiTouchListener_ = nullptr;
+    }
+}
+
+void Layer::enableOneByOne() {
+    TouchDispatcher* dispatcher = Director::getInstance()->getTouchDispatcher();
     if (touchListener_ != nullptr) {
         // A dispatcher reset drops every listener; the layer then registers again.
         if (!touchListener_->isRegistered()) {
@@ -65,6 +93,30 @@ void Layer::setTouchEnabled(bool enabled) {
     dispatcher->addListener(touchListener_, this);
 }
 
+void Layer::enableAllAtOnce() {
+    TouchDispatcher* dispatcher = Director::getInstance()->getTouchDispatcher();
+    if (multiTouchListener_ != nullptr) {
+        if (!multiTouchListener_->isRegistered()) {
+            dispatcher->addMultiTouchListener(multiTouchListener_, this);
+        }
+        return;
+    }
+    multiTouchListener_ = MultiTouchListener::create();
+    multiTouchListener_->retain();
+    auto holding = [this](void (Layer::*handler)(const std::vector<Touch*>&, TouchEvent*)) {
+        return [this, handler](const std::vector<Touch*>& touches, TouchEvent* event) {
+            retain();
+            (this->*handler)(touches, event);
+            release();
+        };
+    };
+    multiTouchListener_->onTouchesBegan = holding(&Layer::onTouchesBegan);
+    multiTouchListener_->onTouchesMoved = holding(&Layer::onTouchesMoved);
+    multiTouchListener_->onTouchesEnded = holding(&Layer::onTouchesEnded);
+    multiTouchListener_->onTouchesCancelled = holding(&Layer::onTouchesCancelled);
+    dispatcher->addMultiTouchListener(multiTouchListener_, this);
+}
+
 void Layer::setSwallowsTouches(bool swallow) {
     swallowsTouches_ = swallow;
     if (touchListener_ != nullptr) {
@@ -90,6 +142,26 @@ void Layer::onTouchEnded(Touch* touch, TouchEvent* event) {
 
 void Layer::onTouchCancelled(Touch* touch, TouchEvent* event) {
     (void)touch;
+    (void)event;
+}
+
+void Layer::onTouchesBegan(const std::vector<Touch*>& touches, TouchEvent* event) {
+    (void)touches;
+    (void)event;
+}
+
+void Layer::onTouchesMoved(const std::vector<Touch*>& touches, TouchEvent* event) {
+    (void)touches;
+    (void)event;
+}
+
+void Layer::onTouchesEnded(const std::vector<Touch*>& touches, TouchEvent* event) {
+    (void)touches;
+    (void)event;
+}
+
+void Layer::onTouchesCancelled(const std::vector<Touch*>& touches, TouchEvent* event) {
+    (void)touches;
     (void)event;
 }
 

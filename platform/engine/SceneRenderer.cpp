@@ -605,12 +605,12 @@ PangoLayout* Painter::layoutFor(const TextSpec& spec) {
     PangoLayout* layout = pango_layout_new(text_);
     const std::string fontName(spec.font.empty() ? std::string_view(kDefaultFontName) : spec.font);
     PangoFontDescription* font = pango_font_description_from_string(fontName.c_str());
-    pango_font_description_set_absolute_size(font, pangoUnits(spec.size).value_or(0));
+    pango_font_description_set_absolute_size(font, toPangoUnits(spec.size));
     pango_layout_set_font_description(layout, font);
     pango_font_description_free(font);
-    if (const std::optional<int> width = pangoUnits(spec.wrapWidth)) {
+    if (spec.wrapWidth > 0.0f) {
         // The same breaking as measureText, so the lines fall where Label measured them.
-        pango_layout_set_width(layout, *width);
+        pango_layout_set_width(layout, toPangoUnits(spec.wrapWidth));
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
         pango_layout_set_alignment(layout,
                                    spec.align == LookPart::Align::Center  ? PANGO_ALIGN_CENTER
@@ -623,7 +623,7 @@ PangoLayout* Painter::layoutFor(const TextSpec& spec) {
 
 // Lays the text out from the top left of `box` (the node's space is y-up, text runs y-down).
 void Painter::drawText(const TextSpec& spec, const Rect& box, Rgba colour) {
-    if (spec.text.empty() || !pangoUnits(spec.size) || colour.a <= 0.0) {
+    if (spec.text.empty() || !isUsableFontSize(spec.size) || colour.a <= 0.0) {
         return;
     }
     cairo_save(cr_);

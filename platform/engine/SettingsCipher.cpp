@@ -119,6 +119,12 @@ bool SettingsCipher::createKey() {
         ZK_LOGE("settings: no random key could be made; protected values are not stored");
         return false;
     }
+    const std::string folder = m_path.substr(0, m_path.find_last_of('/'));
+    if (!settingsfile::ensureFolder(folder) || !settingsfile::keepFolderToOwner(folder)) {
+        ZK_LOGE("settings: the key folder %s cannot be used; protected values are not stored", folder.c_str());
+        OPENSSL_cleanse(fresh.data(), fresh.size());
+        return false;
+    }
     const std::string temporary = m_path + ".new" + std::to_string(::getpid());
     ::unlink(temporary.c_str());
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);

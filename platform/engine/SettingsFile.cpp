@@ -115,4 +115,20 @@ bool ensureFolder(const std::string& folder) {
     return std::filesystem::is_directory(target, error);
 }
 
+bool keepFolderToOwner(const std::string& folder) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        return false;
+    }
+    if ((info.st_mode & 07777) == 0700) {
+        return true;
+    }
+    if (::chmod(folder.c_str(), 0700) != 0) {
+        ZK_LOGE("settings: cannot keep the folder %s to its owner: %s", folder.c_str(), std::strerror(errno));
+        return false;
+    }
+    ZK_LOGW("settings: the folder %s was open to others; its mode is set to 0700", folder.c_str());
+    return true;
+}
+
 }  // namespace engine::settingsfile

@@ -26,4 +26,8 @@ bool keepDamagedCopy(const std::string& path, std::string_view bytes);
 // Creates the folder and its parents; a new last folder gets mode 0700.
 bool ensureFolder(const std::string& folder);
 
+// Narrows a folder that others may enter or read to 0700, whoever made it (with a warning);
+// false when that fails.
+bool keepFolderToOwner(const std::string& folder);
+
 }  // namespace engine::settingsfile

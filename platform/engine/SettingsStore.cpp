@@ -3,13 +3,18 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/SettingsFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <openssl/crypto.h>
 #include <pwd.h>
 #include <rapidjson/document.h>
+#include <rapidjson/memorystream.h>
 #include <rapidjson/prettywriter.h>
+#include <rapidjson/reader.h>
 #include <rapidjson/stringbuffer.h>
 #include <unistd.h>
 
@@ -22,6 +27,64 @@ constexpr const char* kCipherName = "AES-256-GCM";
 constexpr int kFormatVersion = 1;
 // Doubles from here on round to infinity as a float (the largest float plus half a step).
 constexpr double kFloatOverflow = 0x1.ffffffp127;
+
+// Builds a document from the reader's events, every number converted from its text by
+// std::from_chars, which rounds correctly. The packaged rapidjson's full-precision path reads
+// a stored "0e-45" as 4.96e-265 (and trips UBSan inside its own headers); its plain path may be
+// a few units off in the last place. Either way a stored float would not read back as written.
+class ExactNumbers {
+public:
+    explicit ExactNumbers(rapidjson::Document& target) : target_(target) {}
+
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
+        const char* end = text + length;
+        if (std::find_if(text, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end) {
+            int64_t whole = 0;
+            if (std::from_chars(text, end, whole).ec == std::errc()) {
+                // "-0" keeps its sign, as a float stored as minus zero must.
+                return whole == 0 && text[0] == '-' ? target_.Double(-0.0) : target_.Int64(whole);
+            }
+            uint64_t positive = 0;
+            if (std::from_chars(text, end, positive).ec == std::errc()) {
+                return target_.Uint64(positive);
+            }
+        }
+        double number = 0.0;
+        const std::from_chars_result read = std::from_chars(text, end, number);
+        // Out of a double's range: the file is damaged, as rapidjson itself would say.
+        return read.ec == std::errc() && read.ptr == end && target_.Double(number);
+    }
+    bool Null() { return target_.Null(); }
+    bool Bool(bool value) { return target_.Bool(value); }
+    bool Int(int value) { return target_.Int(value); }
+    bool Uint(unsigned value) { return target_.Uint(value); }
+    bool Int64(int64_t value) { return target_.Int64(value); }
+    bool Uint64(uint64_t value) { return target_.Uint64(value); }
+    bool Double(double value) { return target_.Double(value); }
+    bool String(const char* text, rapidjson::SizeType length, bool copy) { return target_.String(text, length, copy); }
+    bool StartObject() { return target_.StartObject(); }
+    bool Key(const char* text, rapidjson::SizeType length, bool copy) { return target_.Key(text, length, copy); }
+    bool EndObject(rapidjson::SizeType members) { return target_.EndObject(members); }
+    bool StartArray() { return target_.StartArray(); }
+    bool EndArray(rapidjson::SizeType elements) { return target_.EndArray(elements); }
+
+private:
+    rapidjson::Document& target_;
+};
+
+// False for a text that is not one JSON document (trailing bytes included).
+bool parseSettingsDocument(const std::string& text, rapidjson::Document& document) {
+    bool parsed = false;
+    auto generate = [&](rapidjson::Document& target) {
+        rapidjson::MemoryStream stream(text.data(), text.size());
+        ExactNumbers handler(target);
+        rapidjson::Reader reader;
+        parsed = !reader.Parse<rapidjson::kParseNumbersAsStringsFlag>(stream, handler).IsError();
+        return parsed;
+    };
+    document.Populate(generate);
+    return parsed;
+}
 
 std::string environment(const char* name) {
     const char* value = std::getenv(name);
@@ -120,16 +183,41 @@ bool SettingsStore::open(const std::string& folder) {
     reset();
     m_open = true;
     m_folder = withoutTrailingSlashes(folder);
-    m_cipher = std::make_unique<SettingsCipher>(pathOf(kKeyFileName));
+    m_cipher = std::make_unique<SettingsCipher>(keyFolder() + "/" + kKeyFileName);
     if (m_folder.empty() || !settingsfile::ensureFolder(m_folder)) {
         ZK_LOGE("settings: the folder \"%s\" cannot be used; values stay in memory", m_folder.c_str());
         return false;
     }
+    // Whoever made the folder, only its owner may look into it.
+    settingsfile::keepFolderToOwner(m_folder);
+    moveKeyIntoItsFolder();
     loadValues();
     loadProtected();
     ZK_LOGD("settings: %zu values and %zu protected values loaded from %s", m_values.size(), m_protected.size(),
             m_folder.c_str());
     return true;
+}
+
+std::string SettingsStore::keyFolder() const { return pathOf(kKeyFolderName); }
+
+// Earlier builds kept the key beside the values; it moves into its folder, since without it
+// every protected value would be lost. A key already in the folder wins and the other is left.
+void SettingsStore::moveKeyIntoItsFolder() {
+    const std::string folder = keyFolder();
+    const std::string besideValues = pathOf(kKeyFileName);
+    if (::access(besideValues.c_str(), F_OK) == 0 && settingsfile::ensureFolder(folder)) {
+        const std::string target = folder + "/" + kKeyFileName;
+        if (::link(besideValues.c_str(), target.c_str()) == 0) {
+            ::unlink(besideValues.c_str());
+            ZK_LOGI("settings: the key moved into its own folder");
+        } else {
+            ZK_LOGW("settings: a key beside the values is left as it is: %s", std::strerror(errno));
+        }
+    }
+    std::error_code error;
+    if (std::filesystem::is_directory(folder, error)) {
+        settingsfile::keepFolderToOwner(folder);
+    }
 }
 
 void SettingsStore::reset() {
@@ -165,9 +253,9 @@ void SettingsStore::loadValues() {
         return;
     }
     rapidjson::Document document;
-    document.Parse<rapidjson::kParseFullPrecisionFlag>(text.data(), text.size());
+    const bool parsed = parseSettingsDocument(text, document);
     const rapidjson::Value* values =
-        result == settingsfile::ReadResult::Ok && !document.HasParseError() ? valuesOf(document, kValuesFormat) : nullptr;
+        result == settingsfile::ReadResult::Ok && parsed ? valuesOf(document, kValuesFormat) : nullptr;
     if (values == nullptr) {
         ZK_LOGE("settings: the settings file %s is damaged or unreadable; starting empty", path.c_str());
         settingsfile::keepDamagedCopy(path, text);
@@ -209,8 +297,8 @@ void SettingsStore::loadProtected() {
         return;
     }
     rapidjson::Document document;
-    document.Parse<rapidjson::kParseFullPrecisionFlag>(text.data(), text.size());
-    const rapidjson::Value* values = result == settingsfile::ReadResult::Ok && !document.HasParseError()
+    const bool parsed = parseSettingsDocument(text, document);
+    const rapidjson::Value* values = result == settingsfile::ReadResult::Ok && parsed
         ? valuesOf(document, kProtectedFormat)
         : nullptr;
     if (values == nullptr) {

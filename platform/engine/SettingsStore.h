@@ -23,6 +23,8 @@ public:
     static constexpr const char* kValuesFileName = "settings.json";
     static constexpr const char* kProtectedFileName = "protected.json";
     static constexpr const char* kKeyFileName = "settings.key";
+    // The key lives apart from the values, in a folder of its own that only the owner enters.
+    static constexpr const char* kKeyFolderName = "key";
 
     SettingsStore();
     ~SettingsStore();
@@ -58,6 +60,8 @@ public:
     bool flush();
 
 private:
+    std::string keyFolder() const;
+    void moveKeyIntoItsFolder();
     using Value = std::variant<int, float, bool, std::string>;
 
     void ensureOpen();

@@ -2,8 +2,9 @@
 
 #include <pango/pangocairo.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
-#include <limits>
 
 namespace engine {
 namespace {
@@ -27,27 +28,30 @@ PangoContext* measuringContext() {
 // The checker asks the program for this list; other builds never call it.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
-std::optional<int> pangoUnits(float length) {
-    constexpr double kLargest = static_cast<double>(std::numeric_limits<int>::max()) / PANGO_SCALE;
-    const double value = static_cast<double>(length);
-    if (!(value > 0.0) || !(value <= kLargest)) {
-        return std::nullopt;
+int toPangoUnits(float points) {
+    const double units = static_cast<double>(points) * PANGO_SCALE;
+    if (std::isnan(units)) {
+        return 0;
     }
-    return static_cast<int>(value * PANGO_SCALE);
+    return static_cast<int>(
+        std::clamp(units, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
+
+bool isUsableFontSize(float size) {
+    return size > 0.0f && static_cast<double>(size) * PANGO_SCALE <= static_cast<double>(INT_MAX);
 }
 
 Size measureText(const std::string& text, const std::string& fontName, float fontSize, float wrapWidth) {
-    const std::optional<int> size = pangoUnits(fontSize);
-    if (text.empty() || !size) {
+    if (text.empty() || !isUsableFontSize(fontSize)) {
         return {0.0f, 0.0f};
     }
     PangoLayout* layout = pango_layout_new(measuringContext());
     PangoFontDescription* font = pango_font_description_from_string(fontName.empty() ? kDefaultFontName : fontName.c_str());
-    pango_font_description_set_absolute_size(font, *size);
+    pango_font_description_set_absolute_size(font, toPangoUnits(fontSize));
     pango_layout_set_font_description(layout, font);
     pango_font_description_free(font);
-    if (const std::optional<int> width = pangoUnits(wrapWidth)) {
-        pango_layout_set_width(layout, *width);
+    if (wrapWidth > 0.0f) {
+        pango_layout_set_width(layout, toPangoUnits(wrapWidth));
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     }
     pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));

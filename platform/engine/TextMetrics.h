@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "platform/engine/Geometry.h"
@@ -17,9 +16,12 @@ enum class TextAlignment { Left, Center, Right };
 // same way. Main thread.
 Size measureText(const std::string& text, const std::string& fontName, float fontSize, float wrapWidth = 0.0f);
 
-// A font size or width in pango's units, or none when it is no positive length pango can hold.
-// Sizes come from asset files: an infinite or huge one must not reach pango's int arithmetic
-// (a size that does not fit lays out nothing; a width that does not fit means no wrapping).
-std::optional<int> pangoUnits(float length);
+// A length in points as pango units, clamped to what an int holds: a text area of 3e9 points
+// (a damaged scene or layout file) must not overflow the conversion. Not a number gives 0.
+int toPangoUnits(float points);
+
+// Whether pango can lay a text out in this pixel size: positive and within its int units. A
+// size from a damaged file (infinite, 1e30) lays out nothing, rather than an undefined size.
+bool isUsableFontSize(float size);
 
 }  // namespace engine

@@ -88,6 +88,40 @@ void TouchDispatcher::removeListenersForNode(Node* node) {
     for (const auto& entry : matching) {
         removeListener(entry.get());
     }
+    std::vector<RefPtr<MultiTouchListener>> multi;
+    for (const auto& entry : multiListeners_) {
+        if (entry->node_ == node) {
+            multi.push_back(entry);
+        }
+    }
+    for (const auto& entry : multi) {
+        removeMultiTouchListener(entry.get());
+    }
+}
+
+void TouchDispatcher::addMultiTouchListener(MultiTouchListener* listener, Node* node) {
+    if (listener == nullptr || node == nullptr) {
+        ZK_LOGW("TouchDispatcher::addMultiTouchListener without a listener or a node");
+        return;
+    }
+    if (listener->registered_) {
+        ZK_LOGW("TouchDispatcher: the multi-touch listener is already added");
+        return;
+    }
+    listener->registered_ = true;
+    listener->node_ = node;
+    multiListeners_.emplace_back(listener);
+}
+
+void TouchDispatcher::removeMultiTouchListener(MultiTouchListener* listener) {
+    if (listener == nullptr || !listener->registered_) {
+        return;
+    }
+    RefPtr<MultiTouchListener> hold(listener);
+    listener->registered_ = false;
+    listener->node_ = nullptr;
+    std::erase_if(multiListeners_,
+                  [&](const RefPtr<MultiTouchListener>& entry) { return entry == listener; });
 }
 
 void TouchDispatcher::clear() {
@@ -98,7 +132,14 @@ void TouchDispatcher::clear() {
         entry->node_ = nullptr;
         entry->claimed_.clear();
     }
+    std::vector<RefPtr<MultiTouchListener>> multi = std::move(multiListeners_);
+    multiListeners_.clear();
+    for (const auto& entry : multi) {
+        entry->registered_ = false;
+        entry->node_ = nullptr;
+    }
     touches_.clear();
+    swallowed_.clear();
 }
 
 std::vector<TouchListener*> TouchDispatcher::listenersInOrder() const {
@@ -141,6 +182,17 @@ void TouchDispatcher::touchBegan(int id, Vec2 location) {
     Touch& touch = touches_[id];
     touch.id_ = id;
     touch.location_ = touch.previous_ = touch.start_ = location;
+    Touch began = touch;
+    if (deliverBegan(began)) {
+        swallowed_.insert(id);
+        return;
+    }
+    swallowed_.erase(id);
+    deliverToMultiTouch(Phase::Began, began);
+}
+
+bool TouchDispatcher::deliverBegan(Touch& touch) {
+    const int id = touch.id_;
     // Held for the whole delivery: a callback may remove listeners (or their nodes).
     for (const auto& listener : listeners_) {
         listener->claimed_.erase(id);
@@ -164,8 +216,45 @@ void TouchDispatcher::touchBegan(int id, Vec2 location) {
             listener->claimed_.insert(id);
         }
         if (listener->swallow_) {
-            break;
+            return true;
         }
+    }
+    return false;
+}
+
+void TouchDispatcher::deliverToMultiTouch(Phase phase, const Touch& touch) {
+    if (multiListeners_.empty()) {
+        return;
+    }
+    const auto places = drawingPlaces();
+    std::vector<RefPtr<MultiTouchListener>> order;
+    for (const auto& entry : multiListeners_) {
+        if (places.count(entry->node_) != 0) {
+            order.push_back(entry);
+        }
+    }
+    std::stable_sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+        return places.at(a->node_) > places.at(b->node_);
+    });
+    for (const auto& listener : order) {
+        const Node* node = listener->node_;
+        if (!listener->registered_ || node == nullptr || !node->isRunning() ||
+            !node->isVisibleInTree()) {
+            continue;
+        }
+        const auto& callback = phase == Phase::Began   ? listener->onTouchesBegan
+                               : phase == Phase::Moved ? listener->onTouchesMoved
+                               : phase == Phase::Ended ? listener->onTouchesEnded
+                                                       : listener->onTouchesCancelled;
+        if (!callback) {
+            continue;
+        }
+        TouchEvent event;
+        event.target_ = listener->node_;
+        Touch copy = touch;
+        std::vector<Touch*> touches{&copy};
+        auto call = callback;
+        call(touches, &event);
     }
 }
 
@@ -178,10 +267,12 @@ void TouchDispatcher::deliverFollowUp(Phase phase, int id, Vec2 location) {
     Touch touch = found->second;
     touch.previous_ = touch.location_;
     touch.location_ = location;
+    const bool toMultiTouch = swallowed_.count(id) == 0;
     if (phase == Phase::Moved) {
         found->second = touch;
     } else {
         touches_.erase(found);
+        swallowed_.erase(id);
     }
     std::vector<RefPtr<TouchListener>> order;
     for (TouchListener* listener : listenersInOrder()) {
@@ -213,6 +304,9 @@ void TouchDispatcher::deliverFollowUp(Phase phase, int id, Vec2 location) {
         if (listener->swallow_) {
             break;
         }
+    }
+    if (toMultiTouch) {
+        deliverToMultiTouch(phase, touch);
     }
 }
 

@@ -75,10 +75,35 @@ private:
     std::set<int> claimed_;
 };
 
+// A listener that hears the touches all at once (the multi-touch handling of a layer): every
+// touch that no single-touch listener swallowed, after all of them, in the drawing order of
+// the listeners' nodes. It claims nothing and swallows nothing. The list passed holds the
+// touches of one event (one touch each time on this platform's input).
+class MultiTouchListener : public Ref {
+public:
+    using Callback = std::function<void(const std::vector<Touch*>&, TouchEvent*)>;
+
+    static MultiTouchListener* create() { return createObject<MultiTouchListener>(); }
+    bool init() { return true; }
+
+    Callback onTouchesBegan;
+    Callback onTouchesMoved;
+    Callback onTouchesEnded;
+    Callback onTouchesCancelled;
+
+    Node* getNode() const { return node_; }
+    bool isRegistered() const { return registered_; }
+
+private:
+    friend class TouchDispatcher;
+    Node* node_ = nullptr;
+    bool registered_ = false;
+};
+
 // Delivers touches to listeners in this order: fixed priorities below 0 (lowest first), then
 // listeners of nodes by drawing place (the node drawn on top first), then fixed priorities
 // above 0. A node's listener is skipped while the node is not in the running scene or it or
-// an ancestor is invisible.
+// an ancestor is invisible. Multi-touch listeners come after all of them.
 class TouchDispatcher {
 public:
     TouchDispatcher();
@@ -91,6 +116,9 @@ public:
     void addListenerWithFixedPriority(TouchListener* listener, int priority);
     void removeListener(TouchListener* listener);
     void removeListenersForNode(Node* node);
+    void addMultiTouchListener(MultiTouchListener* listener, Node* node);
+    void removeMultiTouchListener(MultiTouchListener* listener);
+    std::size_t multiTouchListenerCount() const { return multiListeners_.size(); }
     void clear();
     std::size_t listenerCount() const { return listeners_.size(); }
 
@@ -103,12 +131,19 @@ public:
     std::vector<TouchListener*> listenersInOrder() const;
 
 private:
-    enum class Phase { Moved, Ended, Cancelled };
+    enum class Phase { Began, Moved, Ended, Cancelled };
     bool registerListener(TouchListener* listener);
     bool isReachable(const TouchListener& listener) const;
     void deliverFollowUp(Phase phase, int id, Vec2 location);
+    // Returns true when a listener swallowed the touch.
+    bool deliverBegan(Touch& touch);
+    void deliverToMultiTouch(Phase phase, const Touch& touch);
 
     std::vector<RefPtr<TouchListener>> listeners_;
+    std::vector<RefPtr<MultiTouchListener>> multiListeners_;
+    // Touches that a single-touch listener swallowed when they began: the multi-touch
+    // listeners hear nothing of them.
+    std::set<int> swallowed_;
     std::map<int, Touch> touches_;
 };
 

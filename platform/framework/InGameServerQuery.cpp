@@ -24,6 +24,7 @@ void InGameServerQuery::onEventTCPSocketLink() {
     body.u32(m_dwUserID);
     m_bSent = send(plaza::kMainUserService, plaza::kSubInGameServer, body.data().data(),
                    static_cast<int>(body.size()));
+    awaitReply(m_bSent);
 }
 
 void InGameServerQuery::onEventTCPSocketShut() {

@@ -95,10 +95,17 @@ bool NetworkDelegate::connect(const std::string& host, uint16_t port) {
 void NetworkDelegate::close() {
     socket_.close();
     state_ = State::Free;
+    awaitingReply_ = false;
+    replyElapsed_ = 0.0;
     pendingError_ = 0;
     outgoing_.clear();
     sent_ = 0;
     decoder_.reset();
+}
+
+void NetworkDelegate::awaitReply(bool waiting) {
+    awaitingReply_ = waiting;
+    replyElapsed_ = 0.0;
 }
 
 void NetworkDelegate::failOnNextPoll(int code) {
@@ -143,7 +150,7 @@ void NetworkDelegate::poll(double dt) {
         return;
     }
     pollRead();
-    if (!*alive || state_ != State::Connected) {
+    if (!*alive || state_ != State::Connected || !pollReplyWatch(dt)) {
         return;
     }
     pollKeepAlive(dt);
@@ -177,10 +184,12 @@ void NetworkDelegate::pollRead() {
     uint8_t chunk[kReadChunk];
     bool peerClosed = false;
     int readError = 0;
-    for (;;) {
+    std::size_t readNow = 0;
+    while (readNow < kReadBudget) {
         const int count = socket_.read(chunk, sizeof(chunk));
         if (count > 0) {
             decoder_.feed(chunk, static_cast<std::size_t>(count));
+            readNow += static_cast<std::size_t>(count);
             continue;
         }
         if (count == 0) {
@@ -190,8 +199,11 @@ void NetworkDelegate::pollRead() {
         }
         break;
     }
+    // What arrived before a close or an error is still handed on, all of it: it is bounded by
+    // what was read.
+    const bool ending = peerClosed || readError != 0;
     Frame frame;
-    for (;;) {
+    for (std::size_t handed = 0; ending || handed < kMessageBudget; ++handed) {
         const FrameDecoder::Result result = decoder_.next(frame);
         if (result == FrameDecoder::Result::NeedMore) {
             break;
@@ -205,11 +217,13 @@ void NetworkDelegate::pollRead() {
             return;
         }
     }
-    // What arrived before the break is still handed on.
     if (readError != 0) {
         fail(readError);
     } else if (peerClosed) {
         shut();
+    } else if (decoder_.buffered() > kMaxReceivedBytes) {
+        ZK_LOGE("NetworkDelegate: %zu received bytes not handed on, closing", decoder_.buffered());
+        fail(NetError::kReceiveOverflow);
     }
 }
 
@@ -222,6 +236,7 @@ bool NetworkDelegate::dispatch(Frame& frame) {
         return true;
     }
     auto alive = alive_;
+    replyElapsed_ = 0.0;
     if (!listener_->onNetMessage(frame.main, frame.sub, frame.body.data(), frame.body.size())) {
         // The listener may have destroyed this connection before refusing.
         if (*alive) {
@@ -231,6 +246,20 @@ bool NetworkDelegate::dispatch(Frame& frame) {
         return false;
     }
     return true;
+}
+
+bool NetworkDelegate::pollReplyWatch(double dt) {
+    if (!awaitingReply_) {
+        return true;
+    }
+    replyElapsed_ += dt;
+    if (replyElapsed_ + kTimeSlack < kReplyTimeout) {
+        return true;
+    }
+    ZK_LOGW("NetworkDelegate: no reply within %.0f s, closing", kReplyTimeout);
+    socket_.disconnect();
+    fail(NetError::kConnectTimeout);
+    return false;
 }
 
 void NetworkDelegate::pollKeepAlive(double dt) {

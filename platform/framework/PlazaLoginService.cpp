@@ -97,7 +97,7 @@ bool PlazaLoginService::onLogonSuccess(const uint8_t* data, int size) {
     setFixedText(user->szHeadHttp, reader.fixedText(256));
     setFixedText(user->szUserChannel, reader.fixedText(32));
     setFixedText(user->szPhoneNumber, reader.fixedText(12));
-    ZK_LOGI("PlazaLoginService: logon success, user %u", user->dwUserID);
+    ZK_LOGD("PlazaLoginService: logon success, user %u", user->dwUserID);
     global->upPlayerInfo();
     if (m_pSink != nullptr) {
         m_pSink->onGPLoginSuccess();
@@ -114,6 +114,8 @@ bool PlazaLoginService::onLogonFailure(const uint8_t* data, int size) {
     }
     const std::string text = utility::gb2312ToUtf8(reader.restText());
     ZK_LOGI("PlazaLoginService: logon refused, code %d", code);
+    // The answer is in; the connection stays open for a registration, which waits anew.
+    awaitReply(false);
     if (m_pSink != nullptr) {
         m_pSink->onGPLoginFailure(static_cast<unsigned int>(code), text.c_str());
     }

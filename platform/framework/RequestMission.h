@@ -25,8 +25,9 @@ public:
     // its way is left to finish). A connect that fails at once is reported as an error on the
     // next frame.
     void start();
-    // Closes the connection; the mission hears nothing of it.
-    void stop();
+    // Closes the connection; the mission hears nothing of it. A mission that keeps requests
+    // drops them here, since no reply can come for them any more.
+    virtual void stop();
     // Sends one message on the live connection; false when there is none.
     bool send(int main, int sub, const void* data = nullptr, int size = 0);
 
@@ -44,6 +45,11 @@ public:
     virtual bool onEventTCPSocketRead(int main, int sub, void* data, int size);
     // A keep-alive arrived.
     virtual void onEventTCPHeartTick() {}
+
+protected:
+    // While waiting for a reply: a plaza that stays silent for 10 s (keep-alives aside) ends
+    // the connection with error 10, so no screen waits for ever under the loading overlay.
+    void awaitReply(bool waiting) { connection_.awaitReply(waiting); }
 
 private:
     class Events : public NetworkListener {

@@ -194,7 +194,7 @@ void RoomServerConnection::onLink() {
     logon.u32(game->GetPlazaVersion()).u32(game->GetGameVersion()).u32(user->dwUserID);
     logon.bytes(user->szPassword, sizeof(user->szPassword));
     logon.u16(m_pServerEntry != nullptr ? m_pServerEntry->GetKindID() : game->GetKindID());
-    ZK_LOGI("RoomServerConnection: linked, logging on user %u", user->dwUserID);
+    ZK_LOGD("RoomServerConnection: linked, logging on user %u", user->dwUserID);
     SendSocketData(room::kMainLogon, room::kSubLogonUserID, logon.data().data(),
                    static_cast<int>(logon.size()));
 }

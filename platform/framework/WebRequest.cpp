@@ -3,9 +3,12 @@
 #include <curl/curl.h>
 #include <rapidjson/error/en.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -120,6 +123,14 @@ int checkAbort(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<std::atomic<bool>*>(user)->load() ? 1 : 0;
 }
 
+bool isHttpsAddress(const std::string& url) {
+    constexpr std::string_view scheme = "https://";
+    return url.size() >= scheme.size() &&
+           std::equal(scheme.begin(), scheme.end(), url.begin(), [](char a, char b) {
+               return a == std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
 void configure(CURL* curl, const TransferRequest& request, BodySink& sink, std::atomic<bool>& abort,
                char* errorBuffer) {
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
@@ -134,10 +145,12 @@ void configure(CURL* curl, const TransferRequest& request, BodySink& sink, std::
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, request.timeoutMs);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
     // The JSON services answer directly; image hosts send their pictures through redirects.
+    // The addresses come from the server, so an https one is never followed to plain http.
     if (!request.json) {
         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 3L);
-        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR,
+                         isHttpsAddress(request.url) ? "https" : "http,https");
     }
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);

@@ -1,5 +1,7 @@
 #include "platform/ui/CheckBox.h"
 
+#include <algorithm>
+
 
 namespace ui {
 
@@ -69,7 +71,14 @@ void CheckBox::describeLook(WidgetLook& look) const {
                                                                              : m_background;
     background.addTo(look, whole);
     if (m_selected) {
-        (disabled && !m_crossDisabled.empty() ? m_crossDisabled : m_cross).addTo(look, whole);
+        // The cross keeps its own size, centred on the box (never larger than the box), so a
+        // ticked box shows its mark over the background rather than hiding it.
+        const WidgetImage& cross = disabled && !m_crossDisabled.empty() ? m_crossDisabled : m_cross;
+        const float width = std::min(cross.size.width > 0 ? cross.size.width : whole.size.width, whole.size.width);
+        const float height =
+            std::min(cross.size.height > 0 ? cross.size.height : whole.size.height, whole.size.height);
+        cross.addTo(look, engine::Rect((whole.size.width - width) / 2, (whole.size.height - height) / 2,
+                                       width, height));
     }
 }
 

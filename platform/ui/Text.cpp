@@ -1,9 +1,42 @@
 #include "platform/ui/Text.h"
 
+#include "platform/engine/ImageFiles.h"
 #include "platform/engine/TextMetrics.h"
 #include "platform/ui/Utf8.h"
 
 namespace ui {
+
+namespace {
+
+// The glyph of cell `cell` in an atlas whose picture lists its glyphs as its caption; none
+// past the list.
+std::string_view glyphOf(std::string_view glyphs, std::size_t cell) {
+    const std::size_t from = utf8::prefixBytes(glyphs, cell);
+    const std::size_t to = utf8::prefixBytes(glyphs, cell + 1);
+    return glyphs.substr(from, to - from);
+}
+
+// The text as the atlas draws it: a stand-in atlas picture may carry the glyphs of its cells,
+// in order from the start character, as its caption (a "." cell that draws a plus sign).
+std::string drawnAtlasText(const std::string& text, const std::string& charMap, char start) {
+    engine::ImageFiles& files = engine::ImageFiles::instance();
+    if (!files.sizeOf(charMap)) {
+        return text;
+    }
+    const std::string glyphs = files.captionOf(charMap);
+    if (glyphs.empty()) {
+        return text;
+    }
+    std::string drawn;
+    for (char c : text) {
+        const int cell = static_cast<unsigned char>(c) - static_cast<unsigned char>(start);
+        const std::string_view glyph = cell >= 0 ? glyphOf(glyphs, static_cast<std::size_t>(cell)) : "";
+        drawn += glyph.empty() ? std::string(1, c) : std::string(glyph);
+    }
+    return drawn;
+}
+
+}  // namespace
 
 Text* Text::create() {
     return engine::createObject<Text>();
@@ -159,7 +192,7 @@ void TextAtlas::describeLook(WidgetLook& look) const {
     LookPart part;
     part.kind = LookPart::Kind::Text;
     part.rect = {0.0f, 0.0f, getContentSize().width, getContentSize().height};
-    part.text = m_text;
+    part.text = drawnAtlasText(m_text, m_charMap, m_startCharacter);
     part.fontSize = m_itemHeight * 0.8f;
     part.image = m_charMap;
     part.imageIsFile = true;

@@ -209,6 +209,17 @@ TEST(ChiSearchTest, LuoSearchForOneGroupSucceedsOnlyWithEveryCopyLaid) {
     tagChiCardInfo info{};
     EXPECT_FALSE(logic().TakeOutChiCard(counts("3 4 5").data(), 0x0B, info));
     EXPECT_TRUE(allZero(&info, sizeof info));
+
+    // The first group of a luo needs the partner at least twice, not exactly twice: one 10 and
+    // three big 10s lay the 10 as 10, big 10, big 10.
+    tagChiCardInfo three{};
+    ASSERT_TRUE(logic().TakeOutChiCard(counts("10 B10x3").data(), 0x0A, three));
+    ASSERT_EQ(three.cbLuoCount, 1);
+    const tagLuoItem& luo = three.LuoItemArray[0];
+    EXPECT_EQ(luo.cbGroupCount, 1);
+    EXPECT_EQ(field(luo.dwLuoKind), kChiOneSmallTwoBig);
+    EXPECT_EQ(std::vector<uint8_t>(luo.cbLuoCard[0], luo.cbLuoCard[0] + 3),
+              (std::vector<uint8_t>{0x0A, 0x1A, 0x1A}));
 }
 
 TEST(ChiSearchTest, IsChiCardAsksWhetherFirstFitGroupsTakeEveryCopy) {

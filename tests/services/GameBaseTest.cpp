@@ -256,6 +256,73 @@ TEST_F(GameBaseTest, ScoresStatusesAndLeavesReachTheirSeats) {
     }
 }
 
+// The room server announces a player standing in the room, seats him at the own table and
+// stands him up again by status records alone; his seat comes and goes with them.
+TEST_F(GameBaseTest, StatusChangesSeatAndUnseatPlayersWhoStayInTheRoom) {
+    server.acceptLogon({ownUser(US_FREE), roomUser(1002, kTable, 1, US_SIT, "张三"),
+                        roomUser(1003, 0xFFFF, 0xFFFF, US_FREE, "李四")});
+    server.seatOnQuickSitDown(kOwnId, kTable, 0);
+    ASSERT_TRUE(manager->connectGameServer(privateServer));
+    ASSERT_TRUE(runUntil([&] { return attached(); }));
+    ASSERT_TRUE(runUntil([&] { return plaza.countOf(3, 302) == 3; }));
+    runFor(0.3);
+    ASSERT_EQ(gameTable->seatIds(), (std::vector<std::string>{"1001", "1002"}));
+    const struct {
+        const char* name;
+        Bytes status;
+        std::vector<std::string> hooks;
+        std::vector<std::string> seats;
+        std::vector<uint32_t> queries;
+    } steps[] = {
+        {"seated at the own table",
+         FakeRoomServer::userStatus(1003, kTable, 2, US_READY),
+         // ... and the plaza's answer to the location query refreshes the table.
+         {"view2 info 1003", "view2 enter 1003", "view2 info 1003", "view2 state 1003",
+          "table self info"},
+         {"1001", "1002", "1003"},
+         {1003}},
+        {"stood up, still in the room",
+         FakeRoomServer::userStatus(1003, 0xFFFF, 0xFFFF, US_FREE),
+         {"view2 leave 1003", "view2 info"},
+         {"1001", "1002"},
+         {}},
+        {"seated at another table",
+         FakeRoomServer::userStatus(1003, 9, 2, US_SIT),
+         {},
+         {"1001", "1002"},
+         {}},
+        {"looking on at the own table",
+         FakeRoomServer::userStatus(1002, kTable, 0xFFFF, US_LOOKON),
+         {"view1 leave 1002", "view1 info"},
+         {"1001"},
+         {}},
+        {"offline keeps the seat",
+         FakeRoomServer::userStatus(kOwnId, kTable, 0, US_OFFLINE),
+         {"view0 state 1001", "table status 1001"},
+         {"1001"},
+         {}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        gameTable->journal.clear();
+        plaza.clearReceived();
+        server.sendToClient(room::kMainUser, room::kSubUserStatus, step.status);
+        runFor(0.3);
+        EXPECT_EQ(gameTable->journal, step.hooks);
+        EXPECT_EQ(gameTable->seatIds(), step.seats);
+        EXPECT_EQ(queriedUsers(), step.queries);
+    }
+    // The seated player was shown with his name, and the plaza's location answer reached him.
+    server.sendToClient(room::kMainUser, room::kSubUserStatus,
+                        FakeRoomServer::userStatus(1003, kTable, 2, US_SIT));
+    ASSERT_TRUE(runUntil([&] { return plaza.countOf(3, 302) == 1; }));
+    runFor(0.3);
+    GamePlayer* seat = gameTable->getPlayerByChairID(2);
+    ASSERT_NE(seat, nullptr);
+    EXPECT_EQ(seat->GetNickName(), "李四");
+    EXPECT_EQ(seat->GetLogonIp(), "10.0.0.3");
+}
+
 TEST_F(GameBaseTest, AttributeAndFaceChangesRefreshTheSeat) {
     sitDownWithOthers();
     IClientUserItem* own = connection()->GetMeUserItem();

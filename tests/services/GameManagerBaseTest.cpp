@@ -75,9 +75,19 @@ TEST_P(LogonFinish, AsksForASeatOrAttachesTheTable) {
     EXPECT_EQ(sent(server, room::kMainFrame, room::kSubGameOption), c.expectTable ? 1u : 0u);
     EXPECT_EQ(manager->getReconnectState(), State::Watching);
     EXPECT_EQ(manager->getServerItem(), privateServer);
-    if (c.ownStatus >= 0) {
-        // A free user's logon ends the wait; a seated one's ends with the table's own scene.
-        EXPECT_EQ(loadingShown(), false);
+    if (c.expectTable) {
+        // The table is asked for once, for the server's kind, and set up for the game; the
+        // overlay stays for the game manager's CreateGame, which takes it away with the table
+        // scene it shows.
+        EXPECT_EQ(manager->createdKinds, std::vector<uint16_t>{kGameKind});
+        EXPECT_EQ(table.journal,
+                  (std::vector<std::string>{"clearInfo", "reset reconnecting=0", "setup"}));
+        EXPECT_TRUE(loadingShown());
+    } else {
+        EXPECT_TRUE(manager->createdKinds.empty());
+        // A free user's logon ends the wait here; without the own user in the room the wait
+        // goes on until the seat is given.
+        EXPECT_EQ(loadingShown(), c.ownStatus < 0);
     }
 }
 
@@ -396,6 +406,106 @@ TEST_F(TimeoutTest, AConnectByIdAndASuccessfulLogonStartTheCountAgain) {
     EXPECT_EQ(topMessage(), "");
     EXPECT_EQ(manager->getServerItem(), silent);
     EXPECT_TRUE(tableAttached());
+}
+
+// Silent and failing room servers --------------------------------------------------------------
+
+// The server accepts and then says nothing (or part of the logon): the player waits under the
+// overlay for the logon time-out, then the overlay goes, a message says why, and the watch
+// does not try again.
+TEST_F(GameManagerBaseTest, ALogonThatNeverFinishesIsGivenUpWithAMessage) {
+    const struct {
+        const char* name;
+        peers::LoopbackServer::Handler onLogon;
+    } cases[] = {
+        {"silent after accepting", [](peers::PeerSession&, const peers::ReceivedFrame&) {}},
+        {"part of the logon, then silence",
+         [](peers::PeerSession& session, const peers::ReceivedFrame&) {
+             session.send(room::kMainLogon, room::kSubLogonSuccess,
+                          std::vector<uint8_t>(8, 0x11));
+             session.send(room::kMainConfig, room::kSubConfigServer,
+                          FakeRoomServer::configServer(8));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.on(room::kMainLogon, room::kSubLogonUserID, c.onLogon);
+        const std::size_t sessions = server.sessionCount();
+        ASSERT_TRUE(manager->connectGameServer(privateServer));
+        runFor(9.5);
+        EXPECT_TRUE(loadingShown());
+        EXPECT_EQ(topMessage(), "");
+        runFor(2.0);
+        EXPECT_FALSE(loadingShown());
+        EXPECT_EQ(topMessage(), "连接超时");
+        EXPECT_EQ(manager->getServerItem(), nullptr);
+        EXPECT_FALSE(harness->scene()->getChildByName("LoadingOverlay"));
+        runFor(20.0);
+        EXPECT_EQ(server.sessionCount(), sessions + 1);
+        EXPECT_EQ(server.openSessions(), 0u);
+    }
+}
+
+// A running game loses its connection and the reconnect meets a server that no longer
+// answers: the table leaves for the lobby instead of waiting under the overlay.
+TEST_F(GameManagerBaseTest, AReconnectThatMeetsASilentServerLeavesTheTableForTheLobby) {
+    seatAtTable();
+    UserInfo::getInstance()->m_iLobbyState = 0;
+    server.on(room::kMainLogon, room::kSubLogonUserID,
+              [](peers::PeerSession&, const peers::ReceivedFrame&) {});
+    server.lastSession()->drop();
+    ASSERT_TRUE(runUntil([&] { return server.sessionCount() == 2; }, 200));
+    EXPECT_TRUE(loadingShown());
+    EXPECT_TRUE(tableAttached());
+    ASSERT_TRUE(runUntil([&] { return !tableAttached(); }, 12 * 60));
+    EXPECT_TRUE(table.saw("close"));
+    EXPECT_EQ(table.m_bReconnecting, 0);
+    EXPECT_EQ(UserInfo::getInstance()->m_iLobbyState, 1);
+    EXPECT_FALSE(loadingShown());
+    EXPECT_EQ(topMessage(), "连接超时");
+    runFor(20.0);
+    EXPECT_EQ(server.sessionCount(), 2u);
+}
+
+// A server that drops every connection right after the logon request is tried again with a
+// growing pause, then given up: the overlay goes, a message shows, and an attached table
+// leaves for the lobby.
+TEST_F(GameManagerBaseTest, AServerThatDropsEveryLogonIsRetriedAFewTimesThenGivenUp) {
+    for (const bool withTable : {false, true}) {
+        SCOPED_TRACE(withTable ? "a running game" : "from the lobby");
+        const std::size_t before = server.sessionCount();
+        if (withTable) {
+            seatAtTable();
+            server.lastSession()->drop();
+        } else {
+            ASSERT_TRUE(manager->connectGameServer(privateServer));
+        }
+        server.on(room::kMainLogon, room::kSubLogonUserID,
+                  [](peers::PeerSession& session, const peers::ReceivedFrame&) { session.drop(); });
+        // The moments (in frames) at which each new connection arrived.
+        std::vector<int> arrivals;
+        bool told = false;
+        const std::size_t first = before + (withTable ? 1 : 0);
+        for (int frame = 0; frame < 30 * 60; ++frame) {
+            loop->step();
+            if (server.sessionCount() > first + arrivals.size()) {
+                arrivals.push_back(frame);
+            }
+            told = told || topMessage() == ui::scriptText("NetError");
+        }
+        EXPECT_TRUE(told);
+        ASSERT_EQ(arrivals.size(), static_cast<std::size_t>(GameManagerBase::kMaxLostLogons));
+        for (std::size_t i = 2; i < arrivals.size(); ++i) {
+            EXPECT_GT(arrivals[i] - arrivals[i - 1], arrivals[i - 1] - arrivals[i - 2] + 30);
+        }
+        EXPECT_FALSE(loadingShown());
+        EXPECT_EQ(manager->getServerItem(), nullptr);
+        EXPECT_FALSE(tableAttached());
+        if (withTable) {
+            EXPECT_TRUE(table.saw("close"));
+            EXPECT_EQ(UserInfo::getInstance()->m_iLobbyState, 1);
+        }
+    }
 }
 
 // Background and foreground ------------------------------------------------------------------

@@ -460,6 +460,55 @@ TEST_F(IndividualMissionTest, TwoRequestsInFlightEachGetTheirOwnReply) {
     EXPECT_EQ(plaza.sessionCount(), 1u);
 }
 
+// A query and a modify in flight; the plaza refuses the modify before it answers the query.
+// The failure belongs to the modify, and once the query is answered nothing is left waiting,
+// so the connection closes.
+TEST_F(IndividualMissionTest, AnOperateFailureAnswersTheOperationNotTheOldestRequest) {
+    ignore(304);
+    answer(303, {{3, 901, operateResult(0, "refused")}});
+    mission.queryAccountInfo(7);
+    tagModifyIndividual record;
+    setFieldText(record.szUnderWrite, "长沙");
+    mission.modify(record);
+    ASSERT_TRUE(runUntilEvents(1));
+    EXPECT_EQ(sink.events, std::vector<std::string>{"failure 3 [refused]"});
+    EXPECT_EQ(mission.outstandingRequests(), 1u);
+    EXPECT_TRUE(mission.isAlive());
+
+    AccountBody other;
+    other.userId = 7;
+    plaza.lastSession()->send(3, 304, accountInfoBody(other));
+    ASSERT_TRUE(runUntilEvents(2));
+    EXPECT_EQ(sink.events[1], "account 7");
+    EXPECT_EQ(mission.outstandingRequests(), 0u);
+    ASSERT_TRUE(loop.runUntil([&] { return !mission.isAlive(); }, 10));
+    EXPECT_STREQ(user()->szUnderWrite, "") << "the refused change was not applied";
+}
+
+// Stopped from outside with a query and a change waiting: the change is reported as failed,
+// nothing stays queued, and a later request gets its own reply and closes the connection.
+TEST_F(IndividualMissionTest, StoppingDropsTheWaitingRequestsAndFailsTheChange) {
+    ignore(304);
+    ignore(303);
+    mission.queryAccountInfo(7);
+    mission.modifyGender(1);
+    ASSERT_TRUE(loop.runUntil([&] { return requests().size() == 2; }));
+    mission.stop();
+    EXPECT_EQ(sink.events, std::vector<std::string>{"failure 3 []"});
+    EXPECT_EQ(mission.outstandingRequests(), 0u);
+    EXPECT_FALSE(mission.isAlive());
+
+    AccountBody other;
+    other.userId = 7;
+    answer(304, {{3, 304, accountInfoBody(other)}});
+    mission.queryAccountInfo(7);
+    ASSERT_TRUE(runUntilEvents(2));
+    EXPECT_EQ(sink.events[1], "account 7");
+    EXPECT_EQ(mission.outstandingRequests(), 0u);
+    ASSERT_TRUE(loop.runUntil([&] { return !mission.isAlive(); }, 10));
+    EXPECT_EQ(sink.events.size(), 2u);
+}
+
 TEST_F(IndividualMissionTest, RequestsMadeWhileConnectingAllLeaveInOrder) {
     ignore(302);
     ignore(304);

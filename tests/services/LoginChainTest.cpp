@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -97,9 +100,9 @@ TEST_F(LoginChainTest, WholeLoginFromTheBridgeToThePublishedLocation) {
 
     const auto reg = plazaGot(plaza::kMainLogon, plaza::kSubRegisterAccounts);
     ASSERT_EQ(reg.size(), 1u);
-    // WeiXin sex 2: gender 1.
+    // WeiXin gives no sex (0), as it does for most users: the plaza's default gender 0.
     EXPECT_EQ(reg[0].body,
-              svctest::registerRecordBytes(svctest::kLogonPassword, 1, "openid-9f8e", "张三"));
+              svctest::registerRecordBytes(svctest::kLogonPassword, 0, "openid-9f8e", "张三"));
     EXPECT_EQ(reg[0].session, logon[0].session);
 
     // The login scene's modify, then UserInfo's location push, each with the user id and the
@@ -137,7 +140,10 @@ TEST_F(LoginChainTest, WholeLoginFromTheBridgeToThePublishedLocation) {
     lobby->release();
 }
 
-TEST_F(LoginChainTest, OtherRefusalCodesShowThePlazaTextAndRegisterNothing) {
+// Which refusal codes lead to a registration is the login scene's choice, made in its double
+// here; what the services owe it is the refusal itself: its code, its text in UTF-8, no success
+// report after it, and the connection kept open for a registration.
+TEST_F(LoginChainTest, ARefusalReachesTheLoginSceneWithItsCodeAndTextOnAnOpenConnection) {
     plaza.acceptLogon(account(), servers());
     plaza.refuseLogon(5, "账号已冻结");
     web.queueReply(FakeWebServer::kAccessTokenPath, svctest::jsonReply(svctest::kTokenAnswer));
@@ -147,12 +153,15 @@ TEST_F(LoginChainTest, OtherRefusalCodesShowThePlazaTextAndRegisterNothing) {
     loginScene->pressWeiXinButton();
     ASSERT_TRUE(runUntil([&] { return !loginScene->shownText.empty(); }));
     settle();
-    EXPECT_EQ(loginScene->shownText, "账号已冻结");
-    EXPECT_EQ(plazaGot(plaza::kMainLogon, plaza::kSubRegisterAccounts).size(), 0u);
-    EXPECT_EQ(scenes->lobbyEntered, 0);
+    EXPECT_EQ(loginScene->shownText, "账号已冻结") << "sent in GB2312, handed on in UTF-8";
+    EXPECT_EQ(journal, (std::vector<std::string>{"login:wx ok openid-9f8e refresh=0",
+                                                 "login:plaza refused 5"}));
+    EXPECT_EQ(plaza.openSessions(), 1u);
 }
 
-TEST_F(LoginChainTest, RegistrationAlsoFollowsCode3) {
+// A registration after a refusal (code 3 here) goes out on the refused connection, and the
+// plaza's answer to it completes the login as a logon would.
+TEST_F(LoginChainTest, ARegistrationGoesOutOnTheRefusedConnectionAndCompletesTheLogin) {
     plaza.acceptLogon(account(), servers());
     plaza.refuseLogon(3, "请注册");
     svctest::answerUserService(plaza, svctest::AccountInfo{});
@@ -162,7 +171,103 @@ TEST_F(LoginChainTest, RegistrationAlsoFollowsCode3) {
     makeLoginScene();
     loginScene->pressWeiXinButton();
     ASSERT_TRUE(runUntil([&] { return scenes->lobbyEntered == 1; }));
-    EXPECT_EQ(plazaGot(plaza::kMainLogon, plaza::kSubRegisterAccounts).size(), 1u);
+    const auto logon = plazaGot(plaza::kMainLogon, plaza::kSubLogonAccounts);
+    const auto reg = plazaGot(plaza::kMainLogon, plaza::kSubRegisterAccounts);
+    ASSERT_EQ(logon.size(), 1u);
+    ASSERT_EQ(reg.size(), 1u);
+    EXPECT_EQ(reg[0].session, logon[0].session);
+    EXPECT_EQ(reg[0].body,
+              svctest::registerRecordBytes(svctest::kLogonPassword, 0, "openid-9f8e", "张三"));
+    const std::vector<std::string> expected = {"login:wx ok openid-9f8e refresh=0",
+                                               "login:plaza refused 3", "login:plaza ok",
+                                               "login:plaza complete"};
+    EXPECT_EQ(std::vector<std::string>(journal.begin(), journal.begin() + 4), expected);
+}
+
+// Each plaza request that the player waits for under the overlay ends after 10 s of silence
+// (keep-alives still answered): the connection closes, the overlay goes and the waiting screen
+// hears an error, never earlier and never not at all. One login per case: the first one
+// leaves WeiXin tokens behind that would change the second.
+enum class Silence { AfterLogonRecord, AfterLogonSuccess, ProfileUpdate };
+
+void PrintTo(Silence silence, std::ostream* out) {
+    *out << static_cast<int>(silence);
+}
+
+class SilentPlazaTest : public LoginChainTest, public ::testing::WithParamInterface<Silence> {};
+
+TEST_P(SilentPlazaTest, EndsTheWaitAfterTenSeconds) {
+    using Frame = peers::ReceivedFrame;
+    using Session = peers::PeerSession;
+    uint16_t main = plaza::kMainLogon;
+    uint16_t waitedSub = plaza::kSubLogonAccounts;
+    std::string heard = "login:plaza error 10";
+    switch (GetParam()) {
+        case Silence::AfterLogonRecord:
+            plaza.on(main, waitedSub, [](Session&, const Frame&) {});
+            break;
+        case Silence::AfterLogonSuccess:
+            plaza.on(main, waitedSub, [](Session& session, const Frame&) {
+                session.send(plaza::kMainLogon, plaza::kSubLogonSuccess,
+                             peers::FakePlazaServer::logonSuccessBody(account()));
+            });
+            break;
+        case Silence::ProfileUpdate:
+            plaza.acceptLogon(account(), servers());
+            svctest::answerUserService(plaza, svctest::AccountInfo{});
+            main = 3;
+            waitedSub = svctest::kSubModify;
+            plaza.on(main, waitedSub, [](Session&, const Frame&) {});
+            heard = "login:modify failed 0";
+            break;
+    }
+    web.queueReply(FakeWebServer::kAccessTokenPath, svctest::jsonReply(svctest::kTokenAnswer));
+    web.queueReply(FakeWebServer::kUserInfoPath, svctest::jsonReply(svctest::kUserAnswer));
+    javaPart.answerLoginWith(svctest::kGrant);
+    makeLoginScene();
+    loginScene->pressWeiXinButton();
+    ASSERT_TRUE(runUntil([&] { return plaza.countOf(main, waitedSub) == 1; }));
+    loop.runFor(9.5);
+    EXPECT_TRUE(LoadingOverlay::getInstance()->isShown());
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), heard), 0);
+    loop.runFor(1.0);
+    EXPECT_FALSE(LoadingOverlay::getInstance()->isShown());
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), heard), 1);
+    EXPECT_EQ(scenes->lobbyEntered, 0);
+    loginScene.reset();
+    loop.runFor(0.5);
+    EXPECT_EQ(plaza.openSessions(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, SilentPlazaTest,
+                         ::testing::Values(Silence::AfterLogonRecord, Silence::AfterLogonSuccess,
+                                           Silence::ProfileUpdate),
+                         [](const ::testing::TestParamInfo<Silence>& param) {
+                             switch (param.param) {
+                                 case Silence::AfterLogonRecord:
+                                     return std::string("AfterTheLogonRecord");
+                                 case Silence::AfterLogonSuccess:
+                                     return std::string("AfterTheLogonSuccess");
+                                 case Silence::ProfileUpdate:
+                                     return std::string("OnTheProfileUpdate");
+                             }
+                             return std::string("?");
+                         });
+
+// The in-game-server query of the lobby, unanswered: after 10 s the scene manager hears a
+// time-out (error 10), which takes the overlay away and shows the login scene.
+TEST_F(LoginChainTest, AnUnansweredInGameServerQueryEndsWithATimeOut) {
+    plaza.on(3, 305, [](peers::PeerSession&, const peers::ReceivedFrame&) {});
+    LoadingOverlay::getInstance()->show();
+    user->checkInGameServer();
+    ASSERT_TRUE(runUntil([&] { return plaza.countOf(3, 305) == 1; }));
+    loop.runFor(9.5);
+    EXPECT_TRUE(journal.empty());
+    loop.runFor(1.0);
+    EXPECT_EQ(journal, std::vector<std::string>{"SocketError 10"});
+    EXPECT_EQ(scenes->loginShown, 1);
+    EXPECT_FALSE(LoadingOverlay::getInstance()->isShown());
+    EXPECT_EQ(plaza.openSessions(), 0u);
 }
 
 // No log line of the whole chain carries a token, the app secret, the authorisation code, the

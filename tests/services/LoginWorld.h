@@ -39,7 +39,7 @@ inline constexpr const char* kTokenAnswer =
     R"({"access_token":"AT-fresh-1","expires_in":7200,"refresh_token":"RT-fresh-1",)"
     R"("openid":"openid-9f8e","scope":"snsapi_userinfo","unionid":"union-4d"})";
 inline constexpr const char* kUserAnswer =
-    R"({"openid":"openid-9f8e","nickname":"张三","sex":2,"province":"湖南","city":"长沙",)"
+    R"({"openid":"openid-9f8e","nickname":"张三","sex":0,"province":"湖南","city":"长沙",)"
     R"("country":"中国","headimgurl":"http://head.example/abc/0","privilege":[],"unionid":"union-4d"})";
 inline constexpr const char* kLocationAnswer =
     R"({"status":0,"message":"query ok","result":{"ip":"58.20.1.9","location":{"lat":28.2,"lng":112.9},)"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -86,8 +87,15 @@ TEST(PlazaLogonRecordsTest, NicknameIsCutOnACharacterBoundaryAndSexBecomesGender
     EXPECT_EQ(std::string(record.szNickName), "一二三四五六七八九十")
         << "30 bytes, no half character";
     EXPECT_EQ(record.cbGender, 0);
-    ASSERT_TRUE(plaza_logon::makeRegisterAccounts("o1", "ab", 2, kPassword, record));
-    EXPECT_EQ(record.cbGender, 1);
+    // WeiXin gives 1 or 2, or leaves the sex out (0); anything else is not a sex either.
+    const struct {
+        int sex;
+        uint8_t gender;
+    } cases[] = {{1, 0}, {2, 1}, {0, 0}, {3, 0}, {-1, 0}, {INT32_MIN, 0}, {INT32_MAX, 0}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(plaza_logon::makeRegisterAccounts("o1", "ab", c.sex, kPassword, record));
+        EXPECT_EQ(record.cbGender, c.gender) << "sex " << c.sex;
+    }
 }
 
 class RecordingLoginSink : public IGPLoginMissionSink {

@@ -105,7 +105,9 @@ public:
     std::vector<std::string> journal;
 };
 
-// The game manager of kind 407: its table is the double; other kinds have none.
+// The game manager of kind 407: its table is the double; other kinds have none. It does no
+// more than hand the table over, so what the tests see of the overlay is the base's doing (the
+// real game manager's CreateGame removes it when it shows the table).
 class TestGameManager : public GameManagerBase {
 public:
     IClientKernelSink* CreateGame(uint16_t kind) override {
@@ -113,7 +115,6 @@ public:
         if (kind != kGameKind || table == nullptr) {
             return nullptr;
         }
-        LoadingOverlay::getInstance()->remove();
         return table;
     }
     void loadGameBaseData(uint16_t kind) override {

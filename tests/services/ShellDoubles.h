@@ -136,6 +136,7 @@ public:
     }
     void onGPIndividualFailure(int kind, const char*) override {
         journal_.push_back("login:modify failed " + std::to_string(kind));
+        LoadingOverlay::getInstance()->remove();
     }
 
     std::string shownText;

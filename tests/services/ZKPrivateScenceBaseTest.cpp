@@ -116,6 +116,23 @@ TEST_F(PrivateRoomTest, SixDigitsJoinTheRoomOnItsServer) {
     EXPECT_EQ(scene->m_iPendingAction, ZKPrivateScenceBase::kPendingNone);
 }
 
+// Numbers below 100000 give a negative server id, which the server list reads in 16 bits:
+// 090000 gives -1, the server 65535.
+TEST_F(PrivateRoomTest, AServerIdBelowZeroWrapsToSixteenBits) {
+    ServerList::getInstance()->insertOrUpdate(
+        peers::FakePlazaServer::server(65535, kGameKind, other.port(), 8));
+    other.acceptPrivateLogon({ownUser(US_FREE)});
+    other.seatOnPrivateRequest(kOwnId, kTable, 1);
+    type("090000");
+    EXPECT_EQ(scene->m_iRoomNum, 90000);
+    ASSERT_NE(manager->getServerItem(), nullptr);
+    EXPECT_EQ(manager->getServerItem()->GetServerID(), 65535);
+    ASSERT_TRUE(runUntil([&] { return tableAttached(); }));
+    EXPECT_EQ(bodiesOf(other, room::kSubJoinPrivate),
+              (std::vector<Bytes>{{0x90, 0x5F, 0x01, 0x00}}));
+    EXPECT_EQ(server.sessionCount(), 0u);
+}
+
 TEST_F(PrivateRoomTest, ANumberThatNamesNoPrivateServerIsRefusedWithoutAConnect) {
     const struct {
         const char* digits;

@@ -60,8 +60,8 @@ TEST_F(DisplayNodesTest, ALabelWithDimensionsWrapsToTheirWidthAndTakesTheirSize)
     EXPECT_EQ(Label::create("x", kDefaultFontName, 0), nullptr);
 }
 
-// Sizes come from asset files. One pango cannot hold (infinite, or past its int units) lays out
-// nothing as a font size and means no wrapping as a width; measuring and drawing both survive.
+// Sizes come from asset files. A font size pango cannot hold (infinite, or past its int units)
+// lays out nothing, and such a width wraps nowhere; measuring and drawing both survive.
 TEST_F(DisplayNodesTest, ATextSizeOrWidthTooLargeForTheLayoutIsNoSizeOrNoWrap) {
     const std::string text = "one two three four five six seven eight nine ten";
     const Size oneLine = measureText(text, kDefaultFontName, 20);
@@ -75,7 +75,7 @@ TEST_F(DisplayNodesTest, ATextSizeOrWidthTooLargeForTheLayoutIsNoSizeOrNoWrap) {
         SCOPED_TRACE(size);
         EXPECT_EQ(measureText(text, kDefaultFontName, size), Size(0, 0));
     }
-    EXPECT_EQ(pangoUnits(2.0f), 2 * 1024);
+    EXPECT_TRUE(isUsableFontSize(2.0f));
 
     Label* label = Label::create(text, kDefaultFontName, 20);
     label->setDimensions(1e30f, 0);

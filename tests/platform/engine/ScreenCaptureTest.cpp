@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -18,6 +20,7 @@
 #include "platform/engine/ScreenCapture.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/SpriteFrame.h"
+#include "platform/engine/TextMetrics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/LoadingBar.h"
@@ -379,6 +382,34 @@ TEST_F(ScreenCaptureTest, TextsAreDrawnInTheirBoxInTheirColour) {
     EXPECT_GT(shot.count(warning->getBoundingBox(), isRed), 100);
     EXPECT_EQ(shot.count(warning->getBoundingBox(), isWhite), 0);
     EXPECT_EQ(shot.count({100, 150, 200, 100}, [](Color3B c) { return c != kBlack; }), 0);
+}
+
+// A text area wider than a pango length can hold (a damaged scene or layout file): the text
+// is laid out on one line and drawn in its place, as with no wrap width at all.
+TEST_F(ScreenCaptureTest, ATextAreaWiderThanAnyScreenLaysItsTextOutOnOneLine) {
+    const struct {
+        float points;
+        int units;
+    } conversions[] = {{0.0f, 0},       {1.5f, 1536},        {-1.0f, -1024},
+                       {3e9f, INT_MAX}, {-3e9f, INT_MIN},    {1e38f, INT_MAX},
+                       {HUGE_VALF, INT_MAX}, {std::nanf(""), 0}};
+    for (const auto& c : conversions) {
+        EXPECT_EQ(toPangoUnits(c.points), c.units) << c.points;
+    }
+    const std::string text = "连接超时 网络不稳定";
+    for (const float width : {3e9f, 1e38f, HUGE_VALF}) {
+        EXPECT_EQ(measureText(text, kDefaultFontName, 30, width),
+                  measureText(text, kDefaultFontName, 30))
+            << width;
+    }
+    Label* wide = Label::create(text, kDefaultFontName, 30);
+    wide->setDimensions(3e9f, 40);
+    wide->setAnchorPoint({0, 0});
+    wide->setPosition(100, 300);
+    engine_.scene()->addChild(wide);
+    const Picture shot = shoot();
+    EXPECT_GT(shot.count({100, 300, 320, 40}, isWhite), 300);
+    EXPECT_EQ(shot.count({0, 0, 1280, 290}, isWhite), 0) << "no second line below";
 }
 
 TEST_F(ScreenCaptureTest, AProgressTimerShowsThePartSweptClockwiseFromTwelve) {

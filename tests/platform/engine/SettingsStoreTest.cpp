@@ -76,6 +76,12 @@ protected:
     static SettingsStore& store() { return *SettingsStore::getInstance(); }
     void reopen() { ASSERT_TRUE(store().open(m_folder.string())); }
     fs::path file(const char* name) const { return m_folder / name; }
+    fs::path keyFolder() const { return m_folder / SettingsStore::kKeyFolderName; }
+    fs::path keyFile() const { return keyFolder() / SettingsStore::kKeyFileName; }
+    static unsigned modeOf(const fs::path& path) {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+    }
 
     bool logHas(engine::LogLevel level, const std::string& part) const {
         for (const auto& [lineLevel, text] : m_log) {
@@ -153,6 +159,35 @@ TEST_F(SettingsStoreTest, FloatsReadBackExactly) {
         const float read = store().getFloat("f" + std::to_string(i), 99.0f);
         EXPECT_EQ(std::memcmp(&read, &values[i], sizeof read), 0);
     }
+}
+
+// Numbers as a person or another writer may have stored them read back as written, zeros with
+// large exponents included (the packaged parser's full-precision path read "0e-45" as
+// 4.96e-265).
+TEST_F(SettingsStoreTest, StoredNumbersReadBackAsWritten) {
+    const struct {
+        const char* json;
+        float value;
+    } floats[] = {{"0e-45", 0.0f},          {"0E+38", 0.0f},       {"-0", -0.0f},
+                  {"0.0e-999", 0.0f},       {"1e-45", 1.4e-45f},   {"1.17549435e-38", 1.17549435e-38f},
+                  {"3.4028235e38", 3.4028235e38f}, {"0.1", 0.1f}, {"1e-50", 0.0f},
+                  {"100", 100.0f}, {"-16777217", -16777216.0f}};
+    std::string values;
+    for (std::size_t i = 0; i < std::size(floats); ++i) {
+        values += "\"f" + std::to_string(i) + "\": {\"float\": " + floats[i].json + "},";
+    }
+    values += R"("i": {"int": -2147483648}, "j": {"int": 2147483647})";
+    writeFile(file(SettingsStore::kValuesFileName),
+              R"({"format": "zkgame-settings", "version": 1, "values": {)" + values + "}}");
+    reopen();
+    for (std::size_t i = 0; i < std::size(floats); ++i) {
+        SCOPED_TRACE(floats[i].json);
+        const float read = store().getFloat("f" + std::to_string(i), 99.0f);
+        EXPECT_EQ(std::memcmp(&read, &floats[i].value, sizeof read), 0) << read;
+    }
+    EXPECT_EQ(store().getInt("i"), -2147483647 - 1);
+    EXPECT_EQ(store().getInt("j"), 2147483647);
+    EXPECT_FALSE(fs::exists(m_folder / "settings.json.bad"));
 }
 
 TEST_F(SettingsStoreTest, MissingKeysAndOtherTypesReadAsTheDefault) {
@@ -377,10 +412,10 @@ TEST_F(ProtectedSettingsTest, SecretsAreNeverInAnyFileInTheClear) {
 TEST_F(ProtectedSettingsTest, KeyFileIsTheOwnersAloneAndKeptAcrossFlushes) {
     store().setFloat("Music", 1.0f);
     ASSERT_TRUE(store().flush());
-    EXPECT_FALSE(fs::exists(file(SettingsStore::kKeyFileName)));
+    EXPECT_FALSE(fs::exists(keyFile()));
 
     storeLoginState();
-    const fs::path key = file(SettingsStore::kKeyFileName);
+    const fs::path key = keyFile();
     struct stat info {};
     ASSERT_EQ(::stat(key.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
@@ -395,13 +430,52 @@ TEST_F(ProtectedSettingsTest, KeyFileIsTheOwnersAloneAndKeptAcrossFlushes) {
     // A fresh nonce for every sealing: equal values never give equal texts.
     EXPECT_NE(sealedValue("access_token"), firstSeal);
     EXPECT_NE(sealedValue("access_token"), sealedValue("openid_copy"));
-    EXPECT_EQ(fileNames(m_folder),
-              (std::vector<std::string>{"protected.json", "settings.json", "settings.key"}));
+    EXPECT_EQ(fileNames(m_folder), (std::vector<std::string>{"key", "protected.json", "settings.json"}))
+        << "the key is not beside the values";
+    EXPECT_EQ(fileNames(keyFolder()), std::vector<std::string>{"settings.key"});
+    EXPECT_EQ(modeOf(keyFolder()), 0700u);
+}
+
+// Folders that someone else made, or opened to others, are narrowed to their owner; the
+// store makes neither readable for anyone else.
+TEST_F(ProtectedSettingsTest, TheSettingsAndKeyFoldersAreTheOwnersAloneWhoeverMadeThem) {
+    storeLoginState();
+    ASSERT_EQ(::chmod(m_folder.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(keyFolder().c_str(), 0777), 0);
+    reopen();
+    EXPECT_EQ(modeOf(m_folder), 0700u);
+    EXPECT_EQ(modeOf(keyFolder()), 0700u);
+    EXPECT_EQ(store().getProtectedString("access_token"), kAccess);
+
+    const fs::path made = m_folder / "made-by-someone";
+    ASSERT_EQ(::mkdir(made.c_str(), 0755), 0);
+    ASSERT_TRUE(store().open(made.string()));
+    EXPECT_EQ(modeOf(made), 0700u);
+}
+
+// A key that an earlier build left beside the values moves into its folder and still opens
+// the protected values; a key already in the folder is never replaced.
+TEST_F(ProtectedSettingsTest, AKeyLeftBesideTheValuesMovesIntoItsFolder) {
+    storeLoginState();
+    const std::string keyBytes = readFile(keyFile());
+    fs::rename(keyFile(), file(SettingsStore::kKeyFileName));
+    fs::remove(keyFolder());
+    reopen();
+    EXPECT_EQ(store().getProtectedString("access_token"), kAccess);
+    EXPECT_FALSE(fs::exists(file(SettingsStore::kKeyFileName)));
+    EXPECT_EQ(readFile(keyFile()), keyBytes);
+    EXPECT_EQ(modeOf(keyFolder()), 0700u);
+
+    writeFile(file(SettingsStore::kKeyFileName), std::string(32, '\x11'));
+    reopen();
+    EXPECT_EQ(store().getProtectedString("access_token"), kAccess);
+    EXPECT_EQ(readFile(keyFile()), keyBytes);
+    EXPECT_TRUE(fs::exists(file(SettingsStore::kKeyFileName))) << "left as it was, not lost";
 }
 
 TEST_F(ProtectedSettingsTest, LooseKeyFileModeIsNarrowed) {
     storeLoginState();
-    const fs::path key = file(SettingsStore::kKeyFileName);
+    const fs::path key = keyFile();
     ASSERT_EQ(::chmod(key.c_str(), 0644), 0);
     reopen();
     EXPECT_EQ(store().getProtectedString("access_token"), kAccess);
@@ -454,7 +528,7 @@ TEST_F(ProtectedSettingsTest, TamperedOrForeignCiphertextReadsAsMissing) {
 
 TEST_F(ProtectedSettingsTest, WrongOrLostKeyReadsAsMissing) {
     storeLoginState();
-    const fs::path key = file(SettingsStore::kKeyFileName);
+    const fs::path key = keyFile();
 
     writeFile(key, std::string(32, '\x5a'));
     reopen();
@@ -475,7 +549,8 @@ TEST_F(ProtectedSettingsTest, WrongOrLostKeyReadsAsMissing) {
 // A key file that is there but unusable is never replaced (that would lose every value sealed
 // under it), and the secret then is not written anywhere.
 TEST_F(ProtectedSettingsTest, UnusableKeyFileIsKeptAndNothingIsWrittenInTheClear) {
-    const fs::path key = file(SettingsStore::kKeyFileName);
+    const fs::path key = keyFile();
+    fs::create_directories(keyFolder());
     writeFile(key, "short");
     store().setProtectedString("access_token", kAccess);
     store().setFloat("Music", 0.5f);

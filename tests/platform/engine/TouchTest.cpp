@@ -222,4 +222,73 @@ TEST_F(TouchTest, ALayerThatRemovesItselfInItsTouchHandlerLivesUntilTheHandlerRe
     EXPECT_TRUE(destroyed) << "freed once its handler returned";
 }
 
+
+using Journal = std::vector<std::string>;
+
+// A layer in the all-at-once mode that journals what it hears.
+class TouchesLayer : public Layer {
+public:
+    static TouchesLayer* create(Journal* journal) {
+        TouchesLayer* layer = createObject<TouchesLayer>();
+        if (layer != nullptr) {
+            layer->journal_ = journal;
+        }
+        return layer;
+    }
+    void onTouchesBegan(const std::vector<Touch*>& touches, TouchEvent*) override { note("began", touches); }
+    void onTouchesMoved(const std::vector<Touch*>& touches, TouchEvent*) override { note("moved", touches); }
+    void onTouchesEnded(const std::vector<Touch*>& touches, TouchEvent*) override { note("ended", touches); }
+
+private:
+    void note(const char* phase, const std::vector<Touch*>& touches) {
+        for (Touch* touch : touches) {
+            journal_->push_back(std::string("layer ") + phase + " " + std::to_string(touch->getId()));
+        }
+    }
+    Journal* journal_ = nullptr;
+};
+
+TEST_F(TouchTest, AnAllAtOnceLayerHearsEveryTouchAfterTheSingleListenersUnlessOneSwallowedIt) {
+    Node* scene = engine_.scene();
+    TouchesLayer* layer = TouchesLayer::create(&journal_);
+    layer->setTouchMode(Layer::TouchMode::AllAtOnce);
+    layer->setTouchEnabled(true);
+    scene->addChild(layer, 10);
+    square("square", {0, 0}, scene, 0);
+
+    // Two fingers at once: the square swallows the one it claims; the other reaches the layer.
+    engine_.touchDown({10, 10}, 0);
+    engine_.touchDown({500, 500}, 1);
+    engine_.touchMove({520, 500}, 1);
+    engine_.touchUp({520, 500}, 1);
+    engine_.touchUp({10, 10}, 0);
+    EXPECT_EQ(journal_, (Journal{"square began", "square began", "layer began 1", "layer moved 1",
+                                 "layer ended 1", "square ended"}));
+
+    // Back to one by one: the layer claims nothing and hears no touch any more.
+    journal_.clear();
+    layer->setTouchMode(Layer::TouchMode::OneByOne);
+    EXPECT_TRUE(layer->isTouchEnabled());
+    EXPECT_EQ(dispatcher().multiTouchListenerCount(), 0u);
+    engine_.tap({500, 500});
+    EXPECT_EQ(journal_, (Journal{"square began"}));
+}
+
+TEST_F(TouchTest, AnAllAtOnceLayerLeavesWithItsNodeAndHearsNothingWhileHidden) {
+    Node* scene = engine_.scene();
+    TouchesLayer* layer = TouchesLayer::create(&journal_);
+    layer->setTouchMode(Layer::TouchMode::AllAtOnce);
+    layer->setTouchEnabled(true);
+    scene->addChild(layer);
+    layer->setVisible(false);
+    engine_.tap({500, 500});
+    EXPECT_TRUE(journal_.empty());
+    layer->setVisible(true);
+    engine_.tap({500, 500});
+    EXPECT_EQ(journal_, (Journal{"layer began 0", "layer ended 0"}));
+    layer->removeFromParent();
+    engine_.frame();
+    EXPECT_EQ(dispatcher().multiTouchListenerCount(), 0u);
+}
+
 }  // namespace

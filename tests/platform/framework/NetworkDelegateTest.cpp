@@ -152,6 +152,62 @@ TEST_F(NetworkDelegateTest, OverlongLengthClosesWithErrorAndReadsNothingBehindIt
     EXPECT_EQ(peer.openSessions(), 0u);
 }
 
+// A peer that sends megabytes at once: every frame's poll reads and hands on a bounded amount,
+// so the frame stays short and memory stays bounded. What one frame took in, per frame.
+struct FloodFrame {
+    std::size_t handedOn;
+    std::size_t waiting;
+};
+
+class FloodTest : public NetworkDelegateTest {
+protected:
+    std::vector<FloodFrame> flood(std::size_t bodySize, std::size_t count) {
+        link();
+        const auto payload = pattern(bodySize, 1);
+        const auto one = framework::encodeFrame(200, 7, payload.data(), payload.size());
+        std::vector<uint8_t> blob;
+        blob.reserve(one.size() * count);
+        for (std::size_t i = 0; i < count; ++i) {
+            blob.insert(blob.end(), one.begin(), one.end());
+        }
+        peer.lastSession()->sendRaw(blob);
+        std::vector<FloodFrame> frames;
+        for (int i = 0; i < 600 && connection.isConnected() && listener.messages.size() < count;
+             ++i) {
+            const std::size_t before = listener.messages.size();
+            loop.step();
+            frames.push_back({listener.messages.size() - before, connection.receivedBytes()});
+        }
+        return frames;
+    }
+    static void expectBounded(const std::vector<FloodFrame>& frames) {
+        for (const FloodFrame& f : frames) {
+            EXPECT_LE(f.handedOn, NetworkDelegate::kMessageBudget);
+            EXPECT_LE(f.waiting, NetworkDelegate::kMaxReceivedBytes);
+        }
+    }
+};
+
+TEST_F(FloodTest, TinyMessagesFasterThanTheyAreHandedOnCloseTheConnectionWithAnError) {
+    const auto frames = flood(0, 400000);
+    expectBounded(frames);
+    EXPECT_FALSE(connection.isConnected());
+    EXPECT_TRUE(listener.has("error 1004"));
+    EXPECT_LT(listener.messages.size(), 400000u);
+    loop.run(2);
+    EXPECT_EQ(peer.openSessions(), 0u);
+}
+
+TEST_F(FloodTest, AFastStreamOfLargeMessagesArrivesWholeOverSeveralFrames) {
+    const auto frames = flood(60000, 60);
+    expectBounded(frames);
+    EXPECT_GT(frames.size(), 2u);
+    ASSERT_EQ(listener.messages.size(), 60u);
+    EXPECT_EQ(listener.messages.back().body, pattern(60000, 1));
+    EXPECT_TRUE(connection.isConnected());
+    EXPECT_EQ(listener.events.size(), 61u) << "the link and the messages, no error";
+}
+
 TEST_F(NetworkDelegateTest, RefusedMessageClosesTheConnectionAsAShut) {
     link();
     listener.refuseSub = 7;

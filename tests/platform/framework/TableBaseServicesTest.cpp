@@ -193,9 +193,18 @@ TEST_F(TableBaseServicesTest, GameMessagesReadyAndStandUpGoOutOnTheRoomConnectio
     EXPECT_EQ(connection.GetClientKernelSink(), nullptr);
 }
 
+// The type value must be 8 itself: a type that merely has the private-room bit among others
+// is not a private game.
 TEST_F(TableBaseServicesTest, OnlyAServerOfTypeEightIsAPrivateGame) {
     seatAtTable(0);
-    EXPECT_FALSE(services.IsPrivateGame());
+    const struct {
+        uint16_t type;
+        bool privateGame;
+    } cases[] = {{0, false}, {8, true}, {9, false}, {0x18, false}, {0x0108, false}, {1, false}};
+    for (const auto& c : cases) {
+        entry->m_GameServer.wServerType = c.type;
+        EXPECT_EQ(services.IsPrivateGame(), c.privateGame) << "type " << c.type;
+    }
 }
 
 TEST_F(TableBaseServicesTest, ARecordedFileIsSentAsTheChairsVoiceMessage) {

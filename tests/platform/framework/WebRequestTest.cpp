@@ -264,6 +264,55 @@ TEST(WebRequestTlsTest, CertificateIsCheckedForTrustAndHost) {
     }
 }
 
+// Head-image addresses come from the server and image hosts answer through redirects: an https
+// address is followed to https only, never down to plain http; a plain one may go either way.
+TEST(WebRequestTlsTest, ARedirectFromHttpsNeverGoesDownToHttp) {
+    FakeWebServer tls;
+    ASSERT_TRUE(tls.startTls("IP:127.0.0.1"));
+    FakeWebServer plain;
+    ASSERT_TRUE(plain.start());
+    for (FakeWebServer* server : {&tls, &plain}) {
+        FakeWebServer::Reply picture;
+        picture.body = "PICTURE";
+        picture.contentType = "image/png";
+        server->setReply("/pic", picture);
+    }
+    tls.setRedirect("/to-plain", plain.baseAddress() + "/pic");
+    tls.setRedirect("/to-tls", tls.baseAddress() + "/pic");
+    plain.setRedirect("/to-tls", tls.baseAddress() + "/pic");
+    plain.setRedirect("/to-plain", plain.baseAddress() + "/pic");
+    const struct {
+        const char* name;
+        std::string address;
+        bool delivered;
+    } cases[] = {
+        {"https to http", tls.baseAddress() + "/to-plain", false},
+        {"https to https", tls.baseAddress() + "/to-tls", true},
+        {"http to https", plain.baseAddress() + "/to-tls", true},
+        {"http to http", plain.baseAddress() + "/to-plain", true},
+    };
+    zktest::MainQueue queue;
+    WebRequestClient::Options options;
+    options.caBundlePath = tls.certificatePath();
+    WebRequestClient client(queue.poster(), options);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t plainPictures = plain.requestsTo("/pic").size();
+        int calls = 0;
+        framework::WebBytesReply seen;
+        client.getBytes(c.address, [&](framework::WebBytesReply& reply) {
+            ++calls;
+            seen = reply;
+        });
+        ASSERT_TRUE(queue.runUntil([&] { return calls > 0; }));
+        EXPECT_EQ(seen.ok(), c.delivered) << seen.reason;
+        EXPECT_EQ(seen.body, c.delivered ? "PICTURE" : "");
+        if (!c.delivered) {
+            EXPECT_EQ(plain.requestsTo("/pic").size(), plainPictures) << "no request left TLS";
+        }
+    }
+}
+
 // Without a poster of its own the answer goes through the director's hand-over queue and is
 // delivered inside a frame of the main loop.
 TEST(WebRequestLoopTest, AnswersArriveInAFrameOfTheMainLoop) {

@@ -1,0 +1,49 @@
+#include "shell/VersionUpdate.h"
+
+#include "platform/bridge/JavaBridge.h"
+#include "platform/engine/Director.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/SettingsStore.h"
+#include "platform/ui/SceneReader.h"
+#include "platform/ui/ScriptValues.h"
+#include "shell/ShellSupport.h"
+
+bool VersionUpdate::init() {
+    if (!engine::Layer::init()) {
+        return false;
+    }
+    engine::Node* layout = ui::SceneReader::createNode(kLayoutFile);
+    if (layout == nullptr) {
+        return false;
+    }
+    addChild(layout);
+    const engine::Director* director = engine::Director::getInstance();
+    const engine::Size visible = director->getVisibleSize();
+    layout->setPosition(visible.width / 2, visible.height / 2);
+    setPosition(director->getVisibleOrigin());
+    shell::bindClick(layout, "ok", true, [this](engine::Node*) { openDownloadPage(); });
+    return true;
+}
+
+std::string VersionUpdate::downloadPage() {
+    const std::string stored = engine::SettingsStore::getInstance()->getString("DownloadHttp");
+    // The stored page came from the network: only a web page is handed to the browser.
+    if (shell::isWebPageAddress(stored)) {
+        return stored;
+    }
+    if (!stored.empty()) {
+        ZK_LOGW("VersionUpdate: the download page from the server is not a web page; the configured one is used");
+    }
+    const std::string configured = ui::scriptText("PrivateTxtUrl");
+    return shell::isWebPageAddress(configured) ? configured : std::string();
+}
+
+void VersionUpdate::openDownloadPage() {
+    const std::string page = downloadPage();
+    if (page.empty()) {
+        ZK_LOGW("VersionUpdate: no download page to open");
+        return;
+    }
+    // The prompt stays on screen.
+    bridge::javaBridge().OpenWebPage(page);
+}

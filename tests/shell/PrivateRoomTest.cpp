@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/framework/ByteStream.h"
+#include "platform/ui/CheckBox.h"
+#include "services/RoomTestSupport.h"
+#include "shell/ShellFixture.h"
+#include "shell/ZKPrivateScenceZK.h"
+
+namespace {
+
+using roomtest::ownUser;
+using shelltest::textOf;
+namespace room = framework::room;
+
+class PrivateRoomTest : public roomtest::RoomFixture {
+protected:
+    void SetUp() override {
+        RoomFixture::SetUp();
+        ASSERT_TRUE(ui::ScriptValues::shared().loadFile("Script/ZKScriptValue.xml"));
+        rooms = ZKPrivateScenceZK::create();
+        ASSERT_NE(rooms, nullptr);
+        harness->scene()->addChild(rooms);
+        rooms->hideAll();
+        server.acceptPrivateLogon({ownUser(US_FREE)});
+        other.acceptLogon({ownUser(US_FREE)});
+    }
+    void TearDown() override {
+        rooms->removeFromParent();
+        harness->frame();
+        RoomFixture::TearDown();
+    }
+
+    // Taps a widget of the scene; names that both pages have are looked for in the one shown.
+    void tap(const std::string& name) {
+        engine::Node* page = rooms->getJoinPage()->isVisible() ? rooms->getJoinPage() : rooms->getCreatePage();
+        engine::Node* node = ui::seekByName(page, name);
+        ASSERT_NE(node, nullptr) << name;
+        ASSERT_TRUE(node->isVisibleInTree()) << name;
+        harness->tap(shelltest::centreOf(node));
+    }
+    bool selected(const std::string& name) const {
+        auto* box = ui::findWidget<ui::CheckBox>(rooms, name);
+        EXPECT_NE(box, nullptr) << name;
+        return box != nullptr && box->isSelected();
+    }
+    // As a layout file would leave the box.
+    void preset(const std::string& name, bool selected) {
+        if (auto* box = ui::findWidget<ui::CheckBox>(rooms, name)) {
+            box->setSelected(selected);
+        } else {
+            ADD_FAILURE() << name;
+        }
+    }
+
+    // The bodies of the create requests (10/402) the private-room server received.
+    std::vector<std::vector<uint8_t>> createRequests() const {
+        std::vector<std::vector<uint8_t>> bodies;
+        for (const peers::ReceivedFrame& frame : server.receivedOf(room::kMainPrivate, room::kSubCreatePrivate)) {
+            bodies.push_back(frame.body);
+        }
+        return bodies;
+    }
+    static std::vector<uint8_t> request(uint8_t type, uint8_t games, uint8_t publicFlag, uint32_t rules) {
+        framework::ByteWriter writer;
+        writer.u8(type).u8(games).u8(publicFlag).u32(rules).zeros(32);
+        return writer.take();
+    }
+    // Runs until the private-room server has `count` create requests.
+    void waitForCreates(std::size_t count) {
+        ASSERT_TRUE(runUntil([&] { return createRequests().size() >= count; })) << "create " << count;
+        runFor(0.1);
+    }
+
+    ZKPrivateScenceZK* rooms = nullptr;
+};
+
+TEST_F(PrivateRoomTest, TheCreateRequestCarriesTheBoxesAsTheyStandAtTheClick) {
+    rooms->showCreateRoomScene();
+    EXPECT_EQ(textOf(rooms, "textFangkaNum"), "1") << "the layout's text until the first click";
+    EXPECT_TRUE(selected("cb10Ju"));
+    EXPECT_TRUE(selected("cbZimoAdd1"));
+    EXPECT_FALSE(selected("cbZimoDouble"));
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> taps;
+        std::vector<uint8_t> expected;
+    };
+    const std::vector<Case> cases = {
+        {"as the page opens: 10 hu, 3 hu a zi, self-draw plus one, 10 games", {}, request(0, 1, 0, 0x025)},
+        {"the other box of every pair, the middle xing and 20 games",
+         {"cb15Hu", "cb5HuEach", "cbZimoDouble", "cbMiddle", "cb20Ju"}, request(0, 2, 0, 0x09A)},
+        {"a tap on the selected box keeps it; the rules keep no earlier bit",
+         {"cb15Hu", "cbMiddle", "cb20Ju"}, request(0, 2, 0, 0x01A)},
+        {"free boxes toggle; 50 games",
+         {"cb10Hu", "cbTop", "cbButtom", "cbButtom", "cb50ju"}, request(0, 5, 0, 0x059)},
+        {"5 games", {"cb5Ju"}, request(0, 0, 0, 0x059)},
+    };
+    std::size_t sent = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : c.taps) {
+            tap(name);
+        }
+        tap("btnCreateRoom");
+        waitForCreates(++sent);
+        EXPECT_EQ(createRequests().back(), c.expected);
+        EXPECT_EQ(rooms->getPlayRule(), c.expected[3]);
+    }
+    const struct {
+        const char* box;
+        const char* cost;
+    } costs[] = {{"cb20Ju", "2"}, {"cb30Ju", "3"}, {"cb40Ju", "4"}, {"cb50ju", "5"}, {"cb5Ju", "1"}};
+    for (const auto& c : costs) {
+        tap(c.box);
+        EXPECT_EQ(textOf(rooms, "textFangkaNum"), c.cost) << c.box;
+        EXPECT_TRUE(selected(c.box));
+        EXPECT_FALSE(selected("cb10Ju"));
+    }
+    harness->frame();
+    shelltest::capture(*harness, "create-page");
+}
+
+TEST_F(PrivateRoomTest, PairsThatTheLayoutLeavesOpenOrDoublySetFollowThePairRule) {
+    preset("cb10Hu", false);
+    preset("cb15Hu", false);
+    preset("cb3HuEach", true);
+    preset("cb5HuEach", true);
+    EXPECT_EQ(rooms->gatherPlayRule(), 0x004u | 0x020u) << "neither of pair 1; the first of pair 2";
+}
+
+TEST_F(PrivateRoomTest, ThePublicButtonSendsTheCreatePageRulesAsAPublicRequest) {
+    rooms->JoinPublic(nullptr);
+    waitForCreates(1);
+    EXPECT_EQ(createRequests().back(), request(1, 1, 1, 0x025)) << "the page was never opened";
+
+    rooms->showCreateRoomScene();
+    for (const char* name : {"cb15Hu", "cb5HuEach", "cbZimoDouble", "cbMiddle", "cb20Ju"}) {
+        tap(name);
+    }
+    rooms->JoinPublic(nullptr);
+    waitForCreates(2);
+    EXPECT_EQ(createRequests().back(), request(1, 2, 1, 0x09A));
+}
+
+TEST_F(PrivateRoomTest, EveryRequestClosesTheRoomConnectionFirst) {
+    logOnAt(otherServer);
+    ASSERT_EQ(other.openSessions(), 1u);
+    rooms->showCreateRoomScene();
+    tap("btnCreateRoom");
+    ASSERT_TRUE(runUntil([&] { return other.openSessions() == 0; }));
+    waitForCreates(1);
+}
+
+TEST_F(PrivateRoomTest, WithoutARoomServerOfTheKindThePlayerIsToldAfterTheClose) {
+    logOnAt(otherServer);
+    ServerList::getInstance()->remove(roomtest::kPrivateServerId);
+    ServerList::getInstance()->remove(roomtest::kOtherServerId);
+    rooms->showCreateRoomScene();
+    tap("btnCreateRoom");
+    EXPECT_FALSE(inService()) << "the earlier connection is closed";
+    EXPECT_EQ(topMessage(), ui::scriptText("NetError"));
+    EXPECT_NE(topMessage(), "");
+    runFor(0.5);
+    EXPECT_EQ(other.openSessions(), 0u);
+    EXPECT_TRUE(createRequests().empty());
+    EXPECT_FALSE(loadingShown());
+}
+
+// Join pad -----------------------------------------------------------------------------------
+
+class JoinPadTest : public PrivateRoomTest {
+protected:
+    void SetUp() override {
+        PrivateRoomTest::SetUp();
+        rooms->showJoinRoomScene();
+    }
+    void type(const std::string& keys) {
+        for (char key : keys) {
+            tap(key == 'X' ? "btnNumX" : key == 'C' ? "btnNumC" : std::string("btnNum") + key);
+        }
+    }
+    std::string pad() const {
+        std::string shown;
+        for (int i = 1; i <= 6; ++i) {
+            const std::string digit = textOf(rooms, "numText" + std::to_string(i));
+            shown += digit.empty() ? "_" : digit;
+        }
+        return shown;
+    }
+    std::vector<int32_t> joinRequests() const {
+        std::vector<int32_t> numbers;
+        for (const auto& frame : server.receivedOf(room::kMainPrivate, room::kSubJoinPrivate)) {
+            framework::ByteReader reader(frame.body.data(), frame.body.size());
+            numbers.push_back(reader.i32());
+            EXPECT_EQ(frame.body.size(), 4u);
+        }
+        return numbers;
+    }
+};
+
+TEST_F(JoinPadTest, TheSixthDigitJoinsTheRoomAtTheServerItNames) {
+    type("12345");
+    EXPECT_EQ(pad(), "12345_");
+    runFor(0.2);
+    EXPECT_EQ(server.openSessions(), 0u) << "nothing happens before the sixth digit";
+    type("6");
+    EXPECT_EQ(rooms->m_iPendingAction, ZKPrivateScenceBase::kPendingJoin);
+    ASSERT_TRUE(runUntil([&] { return !joinRequests().empty(); }));
+    EXPECT_EQ(joinRequests(), std::vector<int32_t>{123456}) << "room 123456 lies at server 123456 / 10000 - 10 = 2";
+    type("7");
+    EXPECT_EQ(pad(), "123456") << "a seventh digit changes nothing";
+    EXPECT_EQ(rooms->m_iJoinNumCount, 6);
+    shelltest::capture(*harness, "join-pad");
+}
+
+TEST_F(JoinPadTest, ANumberThatNamesNoPrivateRoomServerIsRefusedAndLeavesTheConnection) {
+    logOnAt(otherServer);
+    const struct {
+        const char* digits;
+        const char* why;
+    } cases[] = {
+        {"170001", "server 7 is not a private-room server"},
+        {"990001", "server 89 is not listed"},
+        {"000000", "server -10, looked up by its low 16 bits"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        type("C");
+        type(c.digits);
+        EXPECT_EQ(topMessage(), ui::scriptText("JoinRoomNumError"));
+        EXPECT_EQ(pad(), c.digits) << "the six digits stay";
+        EXPECT_TRUE(inService()) << "no connection is touched";
+        harness->advance(4.5);
+    }
+    EXPECT_TRUE(joinRequests().empty());
+}
+
+TEST_F(JoinPadTest, BackAndClearEditThePad) {
+    type("X");
+    EXPECT_EQ(pad(), "______") << "back on an empty pad";
+    type("17000");
+    type("1");
+    EXPECT_EQ(pad(), "170001");
+    type("X");
+    EXPECT_EQ(pad(), "17000_");
+    EXPECT_EQ(rooms->m_iJoinNumCount, 5);
+    type("9");
+    EXPECT_EQ(pad(), "170009") << "a new sixth digit starts a new join";
+    type("C");
+    EXPECT_EQ(pad(), "______");
+    type("4");
+    EXPECT_EQ(pad(), "4_____") << "after a clear the next digit goes first";
+
+    tap("btnBackHome");
+    EXPECT_FALSE(rooms->getJoinPage()->isVisible());
+    rooms->showJoinRoomScene();
+    EXPECT_EQ(pad(), "______") << "every opening clears the pad";
+    EXPECT_EQ(rooms->m_iJoinNumCount, 0);
+}
+
+}  // namespace

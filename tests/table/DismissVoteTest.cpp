@@ -1,0 +1,163 @@
+// The dismiss vote at the table, as the panel shows it through each state of the vote.
+
+#include "platform/ui/Text.h"
+#include "table/DismissTexts.h"
+#include "table/DissmissLayer.h"
+#include "tests/table/TableWorld.h"
+
+namespace {
+
+using namespace tabletest;
+using namespace tablerec;
+
+const std::vector<uint8_t> kHand = {s(1), s(1), s(2), s(3), s(3), s(4), s(5), s(6), s(7), s(8),
+                                    b(1), b(2), b(2), b(3), b(4), b(5), b(7), b(8), b(9), b(10)};
+
+class DismissTest : public TableFixture {
+protected:
+    void SetUp() override {
+        TableFixture::SetUp();
+        seatPlayers();
+        game(game_cmd::SUB_S_GAME_START, gameStart(1, 1, kHand));
+        runFor(5.0);
+    }
+    void vote(std::vector<uint32_t> agree, std::vector<uint32_t> reject, uint8_t running = 1) {
+        server.sendToClient(10, 406, peers::FakeRoomServer::dismissInfo(agree, reject, running));
+        run(3);
+    }
+    engine::Node* panel() const { return table().m_pDismissLayer; }
+    engine::Node* bg() const { return ui::childByName(panel(), "bg"); }
+    ui::Text* row(int index) const {
+        return ui::findWidget<ui::Text>(table().m_pDismissText, dismiss_texts::rowName(index));
+    }
+    std::vector<Bytes> votes() const { return sent(10, 406); }
+    static std::string wait(const char* name) { return std::string("[") + name + "]" + ui::scriptText("DissMissWait"); }
+    static std::string agreed(const char* name) { return std::string("[") + name + "]" + ui::scriptText("Agree"); }
+};
+
+TEST_F(DismissTest, AskingOpensThePanelAndItsButtonsAnswer) {
+    click("btnDismiss");
+    ASSERT_TRUE(utility::isNodeVisible(panel()));
+    EXPECT_EQ(text(bg(), "content"), ui::scriptText("DissMissText"));
+    EXPECT_TRUE(utility::isNodeVisible(table().m_pBtnAgree));
+    EXPECT_TRUE(utility::isNodeVisible(table().m_pBtnReject));
+    click(table().m_pBtnAgree);
+    ASSERT_EQ(votes().size(), 1u);
+    EXPECT_EQ(votes()[0], Bytes{1});
+    EXPECT_TRUE(utility::isNodeVisible(panel())) << "agreeing leaves the panel as it is";
+
+    click(table().m_pBtnReject);
+    ASSERT_EQ(votes().size(), 2u);
+    EXPECT_EQ(votes()[1], Bytes{0});
+    EXPECT_FALSE(panel()->isVisible());
+}
+
+TEST_F(DismissTest, TheVoteShowsTheApplicantAndWhoStillHasToVote) {
+    struct Step {
+        const char* what;
+        std::vector<uint32_t> agree;
+        std::vector<uint32_t> reject;
+        uint8_t running;
+        bool panelShown, bgShown, buttonsShown;
+        std::string content, row0, row1;
+        engine::Color4B row0Colour;
+    };
+    const std::string applicant = "[东邪]" + ui::scriptText("DissMissApply");
+    const Step steps[] = {
+        {"chair 1 asks", {1}, {}, 1, true, true, true, applicant, wait("自己"), wait("西毒"),
+         dismiss_texts::kWaitingColour},
+        {"the local player agrees", {1, 0}, {}, 1, true, true, false, applicant, agreed("自己"),
+         wait("西毒"), dismiss_texts::kAgreedColour},
+        {"the vote is over", {1, 0, 2}, {}, 0, false, true, true, "", "", "", dismiss_texts::kAgreedColour},
+        {"a second vote, asked by chair 2", {2}, {}, 1, true, true, true,
+         "[西毒]" + ui::scriptText("DissMissApply"), wait("自己"), wait("东邪"), dismiss_texts::kWaitingColour},
+        {"a running record with no entries", {}, {}, 1, true, false, true, "", "", "", dismiss_texts::kWaitingColour},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        vote(step.agree, step.reject, step.running);
+        EXPECT_EQ(panel()->isVisible(), step.panelShown);
+        EXPECT_EQ(bg()->isVisible(), step.bgShown);
+        EXPECT_EQ(table().m_pBtnAgree->isVisible(), step.buttonsShown);
+        EXPECT_EQ(table().m_pBtnReject->isVisible(), step.buttonsShown);
+        if (!step.content.empty()) {
+            EXPECT_EQ(text(bg(), "content"), step.content);
+            ASSERT_NE(row(0), nullptr);
+            EXPECT_EQ(row(0)->getString(), step.row0);
+            EXPECT_EQ(row(1)->getString(), step.row1);
+            EXPECT_EQ(row(0)->getTextColor(), step.row0Colour);
+        }
+        if (std::string(step.what) == "chair 1 asks") {
+            ASSERT_TRUE(harness->capturePng(capturePath("table-dismiss-vote.png")));
+        }
+    }
+}
+
+TEST_F(DismissTest, TheApplicantsOwnClientOnlyWatches) {
+    vote({0}, {});
+    EXPECT_EQ(text(bg(), "content"), "[自己]" + ui::scriptText("DissMissApply"));
+    EXPECT_EQ(row(0)->getString(), wait("东邪"));
+    EXPECT_EQ(row(1)->getString(), wait("西毒"));
+    EXPECT_TRUE(table().m_pDismissText->isVisible());
+    EXPECT_FALSE(table().m_pBtnAgree->isVisible());
+    EXPECT_FALSE(table().m_pBtnReject->isVisible());
+}
+
+TEST_F(DismissTest, ARefusalNamesThePlayerAndItsButtonForgetsTheRows) {
+    vote({1}, {});
+    vote({1}, {2});
+    EXPECT_FALSE(bg()->isVisible());
+    engine::Node* box = ui::childByName(panel(), "comFirmBg");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(utility::isNodeVisible(box));
+    EXPECT_EQ(text(box, "content"), dismiss_texts::rejectedBy("西毒"));
+    ASSERT_TRUE(harness->capturePng(capturePath("table-dismiss-refused.png")));
+    click(ui::childByName(box, "btnAgree"));
+    EXPECT_FALSE(panel()->isVisible());
+    EXPECT_TRUE(table().m_vecDismissChairs.empty());
+    EXPECT_EQ(table().m_bDismissRunning, 0);
+}
+
+TEST_F(DismissTest, CountsAndChairsOutsideTheRecordAreKeptOut) {
+    // An agree count far past the 100 entries of the record, and chairs that are no seat.
+    Bytes record = peers::FakeRoomServer::dismissInfo({1, 7, 0xFFFFFFFF, 0}, {}, 1);
+    framework::ByteWriter count;
+    count.u32(5000);
+    std::copy(count.data().begin(), count.data().end(), record.begin());
+    // The first record of a vote writes the waiting rows; the next one shows who agreed.
+    server.sendToClient(10, 406, record);
+    server.sendToClient(10, 406, record);
+    run(3);
+    EXPECT_TRUE(panel()->isVisible());
+    EXPECT_EQ(row(0)->getString(), agreed("自己"));
+    EXPECT_EQ(table().m_vecDismissChairs, (std::vector<int>{0, 2}));
+
+    // A negative count reads as none.
+    framework::ByteWriter negative;
+    negative.i32(-3);
+    std::copy(negative.data().begin(), negative.data().end(), record.begin());
+    server.sendToClient(10, 406, record);
+    run(3);
+    EXPECT_FALSE(bg()->isVisible());
+}
+
+TEST_F(DismissTest, TheStandAloneDialogSpeaksTheSameVote) {
+    const engine::RefPtr<DissmissLayer> dialog(DissmissLayer::create());
+    ASSERT_TRUE(dialog);
+    table().addChild(dialog.get(), 2000);
+    dialog->setDissmissButton();
+    dialog->showApplyPlayer("东邪");
+    dialog->showResult({"自己", "西毒"}, 2, {false, true});
+    engine::Node* bgNode = ui::seekByName(dialog.get(), "bg");
+    EXPECT_EQ(text(bgNode, "content"), "[东邪]" + ui::scriptText("DissMissApply"));
+    EXPECT_EQ(text(bgNode, "player0Result"), agreed("自己"));
+    EXPECT_EQ(text(bgNode, "player1Result"), wait("西毒"));
+    click(ui::seekByName(dialog.get(), "btnReject"));
+    ASSERT_EQ(votes().size(), 1u);
+    EXPECT_EQ(votes()[0], Bytes{0});
+    dialog->setSelectButton();
+    click(ui::seekByName(dialog.get(), "btnReject"));
+    EXPECT_EQ(dialog->getParent(), nullptr) << "cancel closes the dialog";
+}
+
+}  // namespace

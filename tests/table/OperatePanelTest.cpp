@@ -1,0 +1,191 @@
+// The operate panel: which buttons an offer shows, the 6-byte answer on every path, the chi
+// and luo rows chosen by touch, and the automatic pass of an empty offer.
+
+#include "tests/table/TableWorld.h"
+
+namespace {
+
+using namespace tabletest;
+using namespace tablerec;
+
+// A hand in which the offered small 3 can be eaten three ways: two with a luo group.
+const std::vector<uint8_t> kChiHand = {s(1), s(2), s(3), s(4), s(5), b(3), b(2), b(4), s(7), s(8),
+                                       s(10), b(7), b(8), b(10), b(6), b(6), b(9), b(9), b(5), b(1)};
+
+Bytes answer(uint8_t chiKind, uint32_t code, uint8_t luoKind) {
+    return framework::ByteWriter().u8(chiKind).u32(code).u8(luoKind).take();
+}
+
+class OperateTest : public TableFixture {
+protected:
+    void SetUp() override {
+        TableFixture::SetUp();
+        seatPlayers();
+        game(game_cmd::SUB_S_GAME_START, gameStart(1, 1, kChiHand));
+        runFor(5.0);  // the deal is over and the head poll's top message has gone
+        game(game_cmd::SUB_S_SEND_CARD, sendCard(2, s(3)));
+        runFor(0.5);  // the discard has flown to the centre
+    }
+
+    void offer(uint32_t mask) { game(game_cmd::SUB_S_OPERATE_NOTIFY, operateNotify(s(3), mask)); }
+    std::vector<Bytes> answers() const { return sentGame(game_cmd::SUB_C_OPERATE_CARD); }
+    bool enabled(const char* name) const {
+        const ui::Button* button = ui::findWidget<ui::Button>(root(), name);
+        return button != nullptr && button->isEnabled();
+    }
+
+    std::vector<engine::Node*> rows(engine::Node* panel) const {
+        std::vector<engine::Node*> found;
+        for (engine::Node* child : panel->getChildren()) {
+            if (child->getName() == "selectChiItem") {
+                found.push_back(child);
+            }
+        }
+        return found;
+    }
+    void tapRow(engine::Node* row) {
+        const engine::Size size = row->getContentSize();
+        harness->tap(row->convertToWorldSpace({size.width / 2, size.height / 2}));
+        run(2);
+    }
+};
+
+TEST_F(OperateTest, TheOfferDecidesWhichButtonsShowAndWork) {
+    struct Case {
+        uint32_t mask;
+        bool huShown, pengShown, pengOn, chiShown, chiOn, guoShown;
+    } cases[] = {
+        {0x60, true, false, false, false, false, false},  // a hu can only be taken
+        {0x40, true, false, false, false, false, false},
+        {0x28, false, true, true, true, true, true},
+        {0x20, false, true, true, true, false, true},
+        {0x10, false, true, false, true, true, true},
+        {0x08, false, true, false, true, true, true},
+        {0x07, false, true, false, true, false, true},  // ti, pao, wei bits only
+    };
+    for (const Case& c : cases) {
+        offer(c.mask);
+        SCOPED_TRACE("mask " + std::to_string(c.mask));
+        if (c.mask == 0x28) {
+            ASSERT_TRUE(harness->capturePng(capturePath("table-operate-panel.png")));
+        }
+        EXPECT_TRUE(shown("optNode"));
+        EXPECT_EQ(shown("btnHu"), c.huShown);
+        EXPECT_EQ(shown("btnPeng"), c.pengShown);
+        EXPECT_EQ(shown("btnChi"), c.chiShown);
+        EXPECT_EQ(shown("btnGuo"), c.guoShown);
+        if (c.pengShown) {
+            EXPECT_EQ(enabled("btnPeng"), c.pengOn);
+            EXPECT_EQ(enabled("btnChi"), c.chiOn);
+            EXPECT_TRUE(enabled("btnGuo"));
+        }
+    }
+}
+
+TEST_F(OperateTest, EachButtonSendsItsAnswerAndClosesThePanel) {
+    struct Case {
+        uint32_t mask;
+        const char* pressed;
+        Bytes sent;
+    } cases[] = {
+        {0x20, "btnPeng", {0x00, 0x20, 0x00, 0x00, 0x00, 0x00}},
+        {0x60, "btnHu", {0x00, 0x40, 0x00, 0x00, 0x00, 0x00}},
+        {0x28, "btnGuo", {0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+    };
+    for (const Case& c : cases) {
+        const std::size_t before = answers().size();
+        offer(c.mask);
+        click(c.pressed);
+        ASSERT_EQ(answers().size(), before + 1) << c.pressed;
+        EXPECT_EQ(answers().back(), c.sent) << c.pressed;
+        EXPECT_FALSE(shown("optNode"));
+        EXPECT_EQ(table().m_dwActionMask, 0u);
+    }
+}
+
+TEST_F(OperateTest, AChiWithALuoChoiceSendsTheKindOfBothRows) {
+    offer(0x08);
+    click("btnChi");
+    EXPECT_FALSE(shown("optNode"));
+    std::vector<engine::Node*> chiRows = rows(table().m_pSelectChiBg);
+    ASSERT_EQ(chiRows.size(), 3u);
+    EXPECT_FALSE(shown("bgSelectChi") && ui::childByName(chiRows[0], "imgArrow")->isVisible());
+    EXPECT_TRUE(ui::childByName(chiRows[1], "imgArrow")->isVisible());
+    ASSERT_TRUE(harness->capturePng(capturePath("table-chi-rows.png")));
+
+    // The row of the run 3-4-5 needs a luo group: the first tap opens the luo rows only.
+    tapRow(chiRows[1]);
+    EXPECT_TRUE(answers().empty());
+    ASSERT_TRUE(table().m_pSelectLuoBg);
+    std::vector<engine::Node*> luoRows = rows(table().m_pSelectLuoBg.get());
+    ASSERT_EQ(luoRows.size(), 1u);
+    EXPECT_GT(table().m_pSelectLuoBg->getPositionY(), table().m_pSelectChiBg->getPositionY())
+        << "the luo rows sit above the chi rows";
+    ASSERT_TRUE(harness->capturePng(capturePath("table-luo-rows.png")));
+    tapRow(luoRows[0]);
+    ASSERT_EQ(answers().size(), 1u);
+    EXPECT_EQ(answers()[0], answer(0x10, 0x08, 0x40));
+    EXPECT_FALSE(shown("bgSelectChi"));
+    EXPECT_EQ(table().m_dwActionMask, 0u);
+}
+
+TEST_F(OperateTest, AChiWithoutALuoChoiceGoesOutAtTheEndOfTheTap) {
+    offer(0x18);
+    click("btnChi");
+    std::vector<engine::Node*> chiRows = rows(table().m_pSelectChiBg);
+    ASSERT_EQ(chiRows.size(), 3u);
+    tapRow(chiRows[0]);
+    ASSERT_EQ(answers().size(), 1u);
+    EXPECT_EQ(answers()[0], answer(0x01, 0x10, 0x00)) << "an offer with 0x10 is answered with 0x10";
+}
+
+TEST_F(OperateTest, ClosingTheRowsBringsThePanelBackForAnotherAnswer) {
+    offer(0x08);
+    click("btnChi");
+    tapRow(rows(table().m_pSelectChiBg)[1]);
+    click(table().m_pBtnLuoClose);
+    EXPECT_FALSE(table().m_pSelectLuoBg->isVisible());
+    EXPECT_FALSE(shown("bgSelectChi"));
+    EXPECT_TRUE(shown("optNode"));
+    EXPECT_TRUE(answers().empty());
+    click("btnGuo");
+    ASSERT_EQ(answers().size(), 1u);
+    EXPECT_EQ(answers()[0], answer(0, 0, 0));
+}
+
+TEST_F(OperateTest, AnEmptyOfferIsPassedAfterThreeSecondsButNeverAnswersANewerOne) {
+    offer(0);
+    EXPECT_FALSE(shown("optNode"));
+    runFor(1.0);
+    game(game_cmd::SUB_S_PUT_CARD, putCard(s(6), 1, 1));  // another message meanwhile
+    runFor(1.9);
+    EXPECT_TRUE(answers().empty());
+    runFor(0.2);
+    ASSERT_EQ(answers().size(), 1u);
+    EXPECT_EQ(answers()[0], answer(0, 0, 0));
+
+    // A real offer comes before the pass of an empty one is due: only the player answers it.
+    game(game_cmd::SUB_S_SEND_CARD, sendCard(2, s(3)));
+    offer(0);
+    runFor(1.0);
+    offer(0x20);
+    runFor(5.0);
+    EXPECT_EQ(answers().size(), 1u) << "no stale pass for the peng offer";
+    EXPECT_TRUE(shown("optNode"));
+    click("btnPeng");
+    ASSERT_EQ(answers().size(), 2u);
+    EXPECT_EQ(answers()[1], answer(0, 0x20, 0));
+}
+
+TEST_F(OperateTest, WithTheChiRowsOpenATouchOnTheHandStartsNoDrag) {
+    game(game_cmd::SUB_S_OUT_CARD_NOTIFY, outCardNotify(0, 1));
+    offer(0x08);
+    click("btnChi");
+    ZKMJPlayer& local = seat(0);
+    ASSERT_FALSE(local.m_HandCards.empty());
+    Card* card = local.m_HandCards.front().get();
+    harness->touchDown(card->convertToWorldSpace({card->getContentSize().width / 2, card->getContentSize().height / 2}));
+    EXPECT_EQ(local.getTouchCard(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,271 @@
+// The game messages during play, delivered over TCP: the deal, every action message, what each
+// changes at the table, what it sends back, and the records that are dropped.
+
+#include <tuple>
+
+#include "platform/engine/AudioPlayer.h"
+#include "tests/table/TableWorld.h"
+
+namespace {
+
+using namespace tabletest;
+using namespace tablerec;
+
+// The 20 cards of a player who is not the banker, and the banker's 21.
+const std::vector<uint8_t> kHand20 = {s(1), s(1), s(2), s(3), s(3), s(4), s(5), s(6), s(7), s(8),
+                                      b(1), b(2), b(2), b(3), b(4), b(5), b(7), b(8), b(9), b(10)};
+std::vector<uint8_t> hand21() {
+    std::vector<uint8_t> cards = kHand20;
+    cards.push_back(s(10));
+    return cards;
+}
+
+class PlayTest : public TableFixture {
+protected:
+    // Seated at chair 0 with a dealt game; the deal animation has run out.
+    void deal(uint16_t banker = 1, std::vector<uint8_t> cards = kHand20) {
+        seatPlayers();
+        game(game_cmd::SUB_S_GAME_START, gameStart(banker, banker, cards));
+        runFor(4.0);
+    }
+
+    // What a dropped message must leave as it was.
+    using State = std::tuple<int, int, uint8_t, uint16_t, uint32_t, int, std::array<uint8_t, 20>,
+                             bool, uint8_t, std::size_t>;
+    State state() const {
+        const ZKMJGameScence& t = table();
+        return {t.m_iGameState, t.m_wCurrentUser, t.m_bOutCardData, t.m_wOutCardUser, t.m_dwActionMask,
+                t.m_iLeftCardCount, handCounts(), shown("optNode"), seat(0).m_bCanOutCard,
+                server.received().size()};
+    }
+};
+
+TEST_F(PlayTest, TheDealFillsTheHandAndHandsOverOnce) {
+    struct Case {
+        uint16_t banker;
+        std::vector<uint8_t> cards;
+    } cases[] = {{1, kHand20}, {0, hand21()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("banker " + std::to_string(c.banker));
+        seatPlayers();
+        const std::size_t finishedBefore = sentGame(game_cmd::SUB_C_DEAL_FINISHED).size();
+        game(game_cmd::SUB_S_GAME_START, gameStart(c.banker, c.banker, c.cards, {7, 8, 9}));
+        EXPECT_EQ(table().getGameState(), ZKMJGameScence::kStatePlaying);
+        EXPECT_EQ(table().m_iLeftCardCount, 19);
+        EXPECT_EQ(table().m_wBankerUser, c.banker);
+        EXPECT_EQ(table().m_isFirstGame, 0);
+        int cards = 0;
+        for (uint8_t count : handCounts()) {
+            cards += count;
+        }
+        // A 0 in the 21st byte is no card; the banker's 21st card stays apart from the hand.
+        EXPECT_EQ(cards, 20);
+        EXPECT_EQ(table().getPlayerByChairID(1)->m_cbStartByte, 8);
+        runFor(4.0);
+        EXPECT_EQ(sentGame(game_cmd::SUB_C_DEAL_FINISHED).size() - finishedBefore, 1u);
+        // The banker's seat shows the dang-di picture after the deal.
+        EXPECT_TRUE(table().getPlayerByChairID(c.banker)->m_pBankerImg->isVisible());
+        table().ExitGame();
+        run(2);
+    }
+}
+
+TEST_F(PlayTest, ADealtTableCapture) {
+    seatPlayers();
+    roomInfo({0, 0x001 | 0x010 | 0x004 | 0x040, 3, 123456, 1002, 10, {}});
+    game(game_cmd::SUB_S_GAME_START, gameStart(0, 0, hand21()));
+    runFor(4.0);
+    runFor(2.0);  // the top message of the head poll has gone again
+    game(game_cmd::SUB_S_OUT_CARD_NOTIFY, outCardNotify(0, 1));
+    runFor(0.5);
+    ASSERT_TRUE(harness->capturePng(capturePath("table-dealt.png")));
+    EXPECT_EQ(text(table().m_pRoomInfo, "id"), "123456");
+}
+
+TEST_F(PlayTest, RecordsOfAnotherSizeChangeNothing) {
+    deal();
+    game(game_cmd::SUB_S_SEND_CARD, sendCard(1, s(9)));
+    const std::pair<int, Bytes> messages[] = {
+        {game_cmd::SUB_S_USER_TI_CARD, tiCard(0, s(1), 3, 0, 0)},
+        {game_cmd::SUB_S_USER_PAO_CARD, paoCard(0, s(1), 3)},
+        {game_cmd::SUB_S_USER_WEI_CARD, weaveCard(0, s(1), 0x04)},
+        {game_cmd::SUB_S_USER_PENG_CARD, weaveCard(0, s(1), 0x20)},
+        {game_cmd::SUB_S_USER_CHI_CARD, chiCard(0, s(9), {{s(7), s(8), s(9)}})},
+        {game_cmd::SUB_S_OPERATE_NOTIFY, operateNotify(s(9), 0x20)},
+        {game_cmd::SUB_S_OUT_CARD_NOTIFY, outCardNotify(0, 1)},
+        {game_cmd::SUB_S_SEND_CARD, sendCard(0, s(1))},
+        {game_cmd::SUB_S_PUT_CARD, putCard(s(2), 0, 1)},
+        {game_cmd::SUB_S_OUT_FOUL_CARD, outFoulCard(0, s(2))},
+        {game_cmd::SUB_S_TWO_SAO_CHUAN, twoSaoChuan(s(2), 0)},
+        {game_cmd::SUB_S_UPDATE_SCORE, updateScore(1, 2, 3)},
+        {game_cmd::SUB_S_UPDATE_DATA, updateData(CMD_S_UpdateData{{5, 6, 7}})},
+        {game_cmd::SUB_S_GAME_START, gameStart(0, 0, hand21())},
+    };
+    for (const auto& [sub, body] : messages) {
+        for (const Bytes& wrong : {shorter(body), longer(body)}) {
+            const State before = state();
+            const std::string fanxing = text("textFanxing");
+            game(sub, wrong);
+            EXPECT_EQ(state(), before) << "sub " << sub << " of " << wrong.size() << " bytes";
+            EXPECT_EQ(text("textFanxing"), fanxing) << "sub " << sub;
+        }
+    }
+    // 111 is no message of the table.
+    const State before = state();
+    game(111, Bytes(7, 1));
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(table().m_pUpdateData[0], 0);
+}
+
+TEST_F(PlayTest, FieldsOutOfRangeDropTheMessage) {
+    deal();
+    game(game_cmd::SUB_S_SEND_CARD, sendCard(1, s(9)));
+    const std::pair<int, Bytes> messages[] = {
+        {game_cmd::SUB_S_USER_TI_CARD, tiCard(3, s(1), 3, 0, 0)},
+        {game_cmd::SUB_S_USER_PAO_CARD, paoCard(0, 0x1B, 3)},
+        {game_cmd::SUB_S_USER_WEI_CARD, weaveCard(0xFFFF, s(1), 0x04)},
+        {game_cmd::SUB_S_USER_PENG_CARD, weaveCard(0, 0, 0x20)},
+        {game_cmd::SUB_S_USER_CHI_CARD, chiCard(0, s(9), {})},
+        {game_cmd::SUB_S_USER_CHI_CARD, chiCard(0, s(9), {{s(7), s(8), s(9)}, {s(7), s(8), s(9)},
+                                                           {s(7), s(8), s(9)}, {s(7), s(8), s(9)}})},
+        {game_cmd::SUB_S_USER_CHI_CARD, chiCard(0, s(9), {{s(7), 0x0B, s(9)}})},
+        {game_cmd::SUB_S_OUT_CARD_NOTIFY, outCardNotify(5, 1)},
+        {game_cmd::SUB_S_SEND_CARD, sendCard(0, 0x2A)},
+        {game_cmd::SUB_S_PUT_CARD, putCard(s(2), 3, 1)},
+        {game_cmd::SUB_S_OUT_FOUL_CARD, outFoulCard(0, 0)},
+        {game_cmd::SUB_S_TWO_SAO_CHUAN, twoSaoChuan(s(2), 3)},
+        {game_cmd::SUB_S_GAME_START, gameStart(3, 0, hand21())},
+    };
+    for (const auto& [sub, body] : messages) {
+        // A chi record of four groups is one byte too long: refused by its size as well.
+        const State before = state();
+        game(sub, body);
+        EXPECT_EQ(state(), before) << "sub " << sub;
+    }
+}
+
+TEST_F(PlayTest, AGameStartOfTheWrongSizeTouchesNothingAtAll) {
+    seatPlayers();
+    ASSERT_EQ(table().m_isFirstGame, 1);
+    game(game_cmd::SUB_S_GAME_START, shorter(gameStart(0, 0, hand21())));
+    EXPECT_EQ(table().m_isFirstGame, 1) << "no step of the deal runs for a broken record";
+    EXPECT_EQ(table().getGameState(), ZKMJGameScence::kStateFree);
+}
+
+TEST_F(PlayTest, TheTurnWithoutADiscardSendsContinueAfterThreeSecondsUnlessItGoesStale) {
+    deal();
+    game(game_cmd::SUB_S_OUT_CARD_NOTIFY, outCardNotify(1, 0));
+    runFor(4.0);
+    EXPECT_TRUE(sentGame(game_cmd::SUB_C_CONTINUE_CARD).empty()) << "another chair's turn";
+
+    game(game_cmd::SUB_S_OUT_CARD_NOTIFY, outCardNotify(0, 0));
+    runFor(2.9);
+    EXPECT_TRUE(sentGame(game_cmd::SUB_C_CONTINUE_CARD).empty());
+    runFor(0.2);
+    EXPECT_EQ(sentGame(game_cmd::SUB_C_CONTINUE_CARD).size(), 1u);
+    EXPECT_TRUE(sentGame(game_cmd::SUB_C_CONTINUE_CARD)[0].empty());
+
+    // The turn moves on before the 3 s are over: the continue is stale and never goes out.
+    const struct {
+        int sub;
+        Bytes body;
+    } nextTurns[] = {
+        {game_cmd::SUB_S_PUT_CARD, putCard(s(4), 1, 1)},
+        {game_cmd::SUB_S_USER_PENG_CARD, weaveCard(2, s(4), 0x20)},
+        {game_cmd::SUB_S_SEND_CARD, sendCard(2, s(5))},
+        {game_cmd::SUB_S_OPERATE_NOTIFY, operateNotify(s(5), 0)},
+        {game_cmd::SUB_S_GAME_END, gameEnd(CMD_S_GameEnd{})},
+    };
+    for (const auto& next : nextTurns) {
+        game(game_cmd::SUB_S_OUT_CARD_NOTIFY, outCardNotify(0, 0));
+        runFor(1.0);
+        game(next.sub, next.body);
+        runFor(3.0);
+        EXPECT_EQ(sentGame(game_cmd::SUB_C_CONTINUE_CARD).size(), 1u) << "after sub " << next.sub;
+    }
+}
+
+TEST_F(PlayTest, AKanLeavesTheTurnTheCentreCardAndTheOfferAlone) {
+    deal();
+    game(game_cmd::SUB_S_SEND_CARD, sendCard(1, s(9)));
+    game(game_cmd::SUB_S_OPERATE_NOTIFY, operateNotify(s(9), 0x20));
+    const int current = table().m_wCurrentUser;
+    game(game_cmd::SUB_S_USER_WEI_CARD, weaveCard(2, s(6), 0x10000));
+    EXPECT_EQ(table().m_wCurrentUser, current);
+    EXPECT_EQ(table().m_bOutCardData, s(9));
+    EXPECT_EQ(table().m_dwActionMask, 0x20u);
+    EXPECT_TRUE(shown("optNode"));
+
+    // A wei takes the turn: the acting chair is current and the offer is gone.
+    game(game_cmd::SUB_S_USER_WEI_CARD, weaveCard(2, s(9), 0x04));
+    EXPECT_EQ(table().m_wCurrentUser, 2);
+    EXPECT_EQ(table().m_bOutCardData, 0);
+    EXPECT_EQ(table().m_dwActionMask, 0u);
+    EXPECT_FALSE(shown("optNode"));
+}
+
+TEST_F(PlayTest, TheLocalChiTakesEveryGroupCardButTheEatenOneFromTheHand) {
+    deal(1, {s(3), s(3), b(3), b(3), b(3), s(1), s(2), s(4), s(5), s(6), s(7), s(8), s(9), s(10),
+             b(1), b(2), b(4), b(5), b(6), b(7)});
+    game(game_cmd::SUB_S_SEND_CARD, sendCard(1, s(3)));
+    auto counts = handCounts();
+    game(game_cmd::SUB_S_USER_CHI_CARD, chiCard(0, s(3), {{s(3), s(3), b(3)}, {s(3), b(3), b(3)}}));
+    // The seat takes the cards out of its display; its counts follow.
+    counts[indexOf(s(3))] -= 2;
+    counts[indexOf(b(3))] -= 3;
+    EXPECT_EQ(handCounts(), counts);
+    EXPECT_EQ(table().m_wCurrentUser, 0);
+    const auto& played = engine::AudioPlayer::getInstance()->events();
+    bool chiVoice = false;
+    for (const engine::AudioEvent& event : played) {
+        chiVoice = chiVoice || event.file.find("chi") != std::string::npos;
+    }
+    EXPECT_TRUE(chiVoice);
+}
+
+TEST_F(PlayTest, DiscardsAndDrawsMoveTheCentreCardAndTheStock) {
+    deal();
+    const auto counts = handCounts();
+    game(game_cmd::SUB_S_SEND_CARD, sendCard(2, s(9)));
+    EXPECT_EQ(handCounts(), counts) << "another player's discard";
+    EXPECT_EQ(table().m_bOutCardData, s(9));
+    EXPECT_EQ(table().m_wOutCardUser, 2);
+    EXPECT_EQ(table().m_bCardFromStock, 0);
+
+    game(game_cmd::SUB_S_PUT_CARD, putCard(s(4), 1, 0));
+    EXPECT_EQ(table().m_iLeftCardCount, 18) << "a card drawn face down counts too";
+    EXPECT_EQ(table().m_bOutCardData, 0);
+    EXPECT_EQ(table().m_wCurrentUser, 1);
+    game(game_cmd::SUB_S_PUT_CARD, putCard(s(5), 2, 1));
+    EXPECT_EQ(table().m_iLeftCardCount, 17);
+    EXPECT_EQ(table().m_bOutCardData, s(5));
+    EXPECT_EQ(table().m_bCardFromStock, 1);
+    EXPECT_EQ(text(table().m_pCardInfo, "num"), "17");
+
+    // The local player's own discard leaves his hand counts.
+    game(game_cmd::SUB_S_SEND_CARD, sendCard(0, s(1)));
+    auto after = counts;
+    --after[indexOf(s(1))];
+    EXPECT_EQ(handCounts(), after);
+}
+
+TEST_F(PlayTest, ScoresTotalsPassedCardsAndTheSecondSaoChuanCard) {
+    deal();
+    game(game_cmd::SUB_S_UPDATE_SCORE, updateScore(10, -4, -6));
+    EXPECT_EQ(table().getPlayerByChairID(1)->m_lScore, -4);
+    CMD_S_UpdateData totals{{30, -10, -20}, {1, 0, 0}};
+    game(game_cmd::SUB_S_UPDATE_DATA, updateData(totals));
+    EXPECT_EQ(text(table().getPlayerByChairID(1)->getPlayerNode(), "totalScore"), "1990")
+        << "the seat shows the match total over its base of 2000";
+    EXPECT_EQ(table().m_pUpdateData[0], 30);
+    EXPECT_EQ(table().m_pUpdateData[12], 1);
+
+    game(game_cmd::SUB_S_PUT_CARD, putCard(s(9), 1, 1));
+    game(game_cmd::SUB_S_OUT_FOUL_CARD, outFoulCard(1, s(9)));
+    EXPECT_EQ(table().getPlayerByChairID(1)->m_FoulCards, std::vector<uint8_t>{s(9)});
+    for (int view = 0; view < 3; ++view) {
+        EXPECT_TRUE(seat(view).isWeiFoul(s(9))) << "view " << view;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+// The table rebuilt from the game-status record: at the first seating, and after the room
+// connection dropped and came back.
+
+#include "platform/framework/LoadingOverlay.h"
+#include "tests/table/TableWorld.h"
+
+namespace {
+
+using namespace tabletest;
+using namespace tablerec;
+
+const std::vector<uint8_t> kHand = {s(1), s(1), s(2), s(3), s(3), s(4), s(5), s(6), s(7), s(8),
+                                    b(1), b(2), b(2), b(3), b(4), b(5), b(7), b(8), b(9), b(10)};
+
+std::array<uint8_t, 20> countsOf(const std::vector<uint8_t>& cards) {
+    std::array<uint8_t, 20> counts{};
+    for (uint8_t card : cards) {
+        ++counts[indexOf(card)];
+    }
+    return counts;
+}
+
+// A game in its middle: chair 1 has a peng of b2 and a wei; chair 2 passed s9 (and chair 1
+// three b6); it is the local player's turn to discard, with s5 on the table from chair 2.
+CMD_S_StatusPlay runningGame() {
+    CMD_S_StatusPlay play{};
+    play.wBankerUser = 1;
+    play.wCurrentUser = 0;
+    play.wLastUser = 2;
+    play.cbMustOutCard = 1;
+    play.wOutCardUser = 2;
+    play.cbOutCardData = s(5);
+    play.cbLeftCardCount = 12;
+    const auto hand = countsOf({s(1), s(1), s(2), s(3), s(3), s(4), s(6), s(7), b(1), b(3), b(4), b(7), b(8), b(9)});
+    std::copy(hand.begin(), hand.end(), play.cbCardIndex);
+    play.cbFoulCardIndex[2][indexOf(s(9))] = 1;
+    play.cbFoulCardIndex[1][indexOf(b(6))] = 3;
+    play.cbWeaveCount[1] = 2;
+    play.WeaveItemArray[1][0] = weave(0x20, b(2), {b(2), b(2), b(2)});
+    play.WeaveItemArray[1][1] = weave(0x04, s(10), {s(10), s(10), s(10)});
+    play.bResponse = 1;
+    play.cbChairValue[0] = 4;
+    return play;
+}
+
+class RestoreTest : public TableFixture {
+protected:
+    // The connection drops; the room server, which lists the local user at his seat now,
+    // answers the reconnect's game option with this scene.
+    void dropAndReconnect(uint8_t status, const Bytes& scene) {
+        server.acceptLogon({player(kOwnId, 0, US_PLAYING, "自己"), player(1002, 1, US_PLAYING, "东邪"),
+                            player(1003, 2, US_PLAYING, "西毒")},
+                           8);
+        server.answerGameOption(status, scene);
+        const std::size_t options = server.countOf(100, 1);
+        server.dropAll();
+        ASSERT_TRUE(runUntil([&] { return server.countOf(100, 1) == options + 1; }, 900));
+        run(10);
+    }
+    std::size_t count(uint16_t main, uint16_t sub) const { return server.countOf(main, sub); }
+};
+
+TEST_F(RestoreTest, AFreeTableRightAfterEnteringOffersTheReadyButton) {
+    roomInfo({0, 0x001, 0, 123456, kOwnId, 8, {}});
+    seatPlayers();
+    EXPECT_TRUE(shown("ready_btn"));
+    EXPECT_TRUE(shown("btnQuit"));
+    EXPECT_EQ(table().getGameState(), ZKMJGameScence::kStateFree);
+    EXPECT_FALSE(LoadingOverlay::getInstance()->isShown());
+
+    // Between two games of the same visit a free scene leaves the button as it is.
+    click("ready_btn");
+    game(game_cmd::SUB_S_GAME_START, gameStart(1, 1, kHand));
+    runFor(5.0);
+    dropAndReconnect(game_cmd::kStatusFree, statusFree(1));
+    EXPECT_FALSE(shown("ready_btn"));
+    EXPECT_EQ(table().getGameState(), ZKMJGameScence::kStateFree);
+}
+
+TEST_F(RestoreTest, ARunningGameComesBackWithHandWeavesPassedCardsTurnAndDuty) {
+    seatPlayers(0, game_cmd::kStatusPlay, statusPlay(runningGame()));
+    EXPECT_EQ(table().getGameState(), ZKMJGameScence::kStatePlaying);
+    EXPECT_EQ(sentGame(game_cmd::SUB_C_DEAL_FINISHED).size(), 1u);
+    EXPECT_EQ(seat(0).m_HandCards.size(), 14u);
+    EXPECT_EQ(table().m_wCurrentUser, 0);
+    EXPECT_EQ(table().m_bOutCardData, s(5));
+    EXPECT_EQ(table().m_iLeftCardCount, 12);
+    EXPECT_EQ(text(table().m_pCardInfo, "num"), "12");
+    EXPECT_EQ(seat(0).m_bCanOutCard, 1);
+    EXPECT_TRUE(shown("TipsNode"));
+    EXPECT_EQ(table().getPlayerByChairID(1)->m_cbWeaveCount, 2);
+    EXPECT_EQ(table().getPlayerByChairID(2)->m_FoulCards, std::vector<uint8_t>{s(9)});
+    // A passed count of 3 adds the card once to every seat's list of passed cards.
+    EXPECT_EQ(std::count(seat(0).m_AllFoulCards.begin(), seat(0).m_AllFoulCards.end(), b(6)), 1);
+    EXPECT_TRUE(seat(0).isWeiFoul(s(9)));
+    EXPECT_TRUE(table().getPlayerByChairID(1)->m_pBankerImg->isVisible());
+    EXPECT_EQ(seat(0).m_cbStartByte, 4);
+    EXPECT_FALSE(shown("optNode")) << "the offer was answered before the drop";
+    EXPECT_FALSE(shown("btnQuit"));
+    runFor(3.0);
+    EXPECT_TRUE(sentGame(game_cmd::SUB_C_CONTINUE_CARD).empty());
+}
+
+TEST_F(RestoreTest, TheOfferAndTheTurnWithoutADiscardComeBackAsTheServerSaysThem) {
+    struct Case {
+        const char* what;
+        uint8_t response;
+        uint32_t mask;
+        uint8_t mustDiscard;
+        bool panel;
+        std::size_t continues;
+    } cases[] = {
+        {"an unanswered peng offer", 0, 0x20, 1, true, 0},
+        {"an answered peng offer", 1, 0x20, 1, false, 0},
+        {"the local turn without a discard", 1, 0, 0, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMD_S_StatusPlay play = runningGame();
+        play.bResponse = c.response;
+        play.dwActionMask = c.mask;
+        play.cbMustOutCard = c.mustDiscard;
+        const std::size_t before = sentGame(game_cmd::SUB_C_CONTINUE_CARD).size();
+        seatPlayers(0, game_cmd::kStatusPlay, statusPlay(play));
+        EXPECT_EQ(shown("optNode"), c.panel);
+        runFor(1.6);
+        EXPECT_EQ(sentGame(game_cmd::SUB_C_CONTINUE_CARD).size(), before);
+        runFor(0.4);
+        EXPECT_EQ(sentGame(game_cmd::SUB_C_CONTINUE_CARD).size(), before + c.continues);
+        table().ExitGame();
+        run(2);
+    }
+}
+
+TEST_F(RestoreTest, WithoutACurrentChairThePlayerAfterTheLastOneHasTheTurn) {
+    CMD_S_StatusPlay play = runningGame();
+    play.wCurrentUser = 0xFFFF;
+    play.wLastUser = 1;
+    play.wOutCardUser = 0xFFFF;
+    seatPlayers(0, game_cmd::kStatusPlay, statusPlay(play));
+    EXPECT_EQ(table().m_wCurrentUser, 0);
+    EXPECT_EQ(table().m_wOutCardUser, 0);
+    EXPECT_EQ(seat(0).m_bCanOutCard, 0) << "no discard hint for a turn the record did not name";
+    EXPECT_FALSE(shown("TipsNode"));
+    runFor(3.0);
+    EXPECT_TRUE(sentGame(game_cmd::SUB_C_CONTINUE_CARD).empty());
+}
+
+TEST_F(RestoreTest, AStatusRecordOfTheWrongSizeChangesNothing) {
+    seatPlayers();
+    game(game_cmd::SUB_S_GAME_START, gameStart(1, 1, kHand));
+    runFor(5.0);
+    const auto hand = handCounts();
+    Bytes broken = statusPlay(runningGame());
+    broken.pop_back();
+    dropAndReconnect(game_cmd::kStatusPlay, broken);
+    EXPECT_FALSE(LoadingOverlay::getInstance()->isShown()) << "the player is not left behind a spinner";
+    EXPECT_EQ(handCounts(), hand);
+    EXPECT_EQ(table().m_iLeftCardCount, 19);
+    EXPECT_EQ(table().getGameState(), ZKMJGameScence::kStatePlaying);
+    EXPECT_EQ(sentGame(game_cmd::SUB_C_DEAL_FINISHED).size(), 1u) << "only the deal's";
+
+    // The good record that follows restores the table.
+    server.sendToClient(100, 101, statusPlay(runningGame()));
+    run(3);
+    EXPECT_EQ(table().m_iLeftCardCount, 12);
+}
+
+TEST_F(RestoreTest, AReconnectInTheMiddleOfATurnRestoresItAndSendsNothingTwice) {
+    seatPlayers();
+    game(game_cmd::SUB_S_GAME_START, gameStart(1, 1, kHand));
+    runFor(5.0);
+    // A turn without a discard is pending when the connection drops: the stale continue of
+    // the old connection must not go out; the restored turn sends its own once.
+    game(game_cmd::SUB_S_OUT_CARD_NOTIFY, outCardNotify(0, 0));
+    runFor(1.0);
+    CMD_S_StatusPlay play = runningGame();
+    play.cbMustOutCard = 0;
+    dropAndReconnect(game_cmd::kStatusPlay, statusPlay(play));
+    runFor(5.0);
+    EXPECT_EQ(sentGame(game_cmd::SUB_C_CONTINUE_CARD).size(), 1u);
+    EXPECT_EQ(sentGame(game_cmd::SUB_C_DEAL_FINISHED).size(), 2u) << "the deal's and the restore's";
+    EXPECT_EQ(count(100, 2), 0u) << "no ready";
+    EXPECT_EQ(seat(0).m_HandCards.size(), 14u);
+    EXPECT_EQ(seat(1).GetNickName(), "东邪") << "the seats kept their players";
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+// Seats at the table: which seat view a chair has, users entering and leaving, the head poll.
+
+#include "tests/table/TableWorld.h"
+
+namespace {
+
+using namespace tabletest;
+
+struct ChairCase {
+    uint16_t ownChair;
+    int viewOfChair[3];
+};
+
+class SeatMapping : public TableFixture, public ::testing::WithParamInterface<ChairCase> {};
+
+TEST_P(SeatMapping, EachChairHasTheViewOfItsPlaceRoundTheTable) {
+    const ChairCase& c = GetParam();
+    seatPlayers(c.ownChair);
+    for (int chair = 0; chair < 3; ++chair) {
+        ZKMJPlayer* seatOfChair = table().getPlayerByChairID(chair);
+        EXPECT_EQ(seatOfChair->getIdex(), c.viewOfChair[chair]) << "chair " << chair;
+        EXPECT_EQ(seatOfChair->GetChairID(), chair) << "chair " << chair;
+    }
+    EXPECT_EQ(seat(0).GetUserID(), kOwnId);
+}
+
+INSTANTIATE_TEST_SUITE_P(OwnChairs, SeatMapping,
+                         ::testing::Values(ChairCase{0, {0, 1, 2}}, ChairCase{1, {2, 0, 1}},
+                                           ChairCase{2, {1, 2, 0}}));
+
+TEST_F(TableFixture, ChairsMapToARealSeatWhateverTheLocalChair) {
+    // Before the local user is seated every chair is the local seat.
+    EXPECT_EQ(table().getPlayerByChairID(1), &seat(0));
+    seatPlayers();
+    // A local user who stood up has no chair (0xFFFF): every chair, and no chair, still names
+    // one of the three seats.
+    tagUserInfo* own = seat(0).GetUserInfo();
+    ASSERT_NE(own, nullptr);
+    own->wChairID = 0xFFFF;
+    for (int chair : {0, 1, 2, 0xFFFF}) {
+        ZKMJPlayer* found = table().getPlayerByChairID(chair);
+        ASSERT_NE(found, nullptr);
+        EXPECT_GE(found->getIdex(), 0);
+        EXPECT_LE(found->getIdex(), 2);
+    }
+}
+
+TEST_F(TableFixture, APlayerWhoLeavesEmptiesHisSeatUnlessTheMatchIsOver) {
+    seatPlayers();
+    ASSERT_EQ(seat(1).GetNickName(), "东邪");
+    server.sendToClient(3, 104, peers::FakeRoomServer::userLeave(1002));
+    run(3);
+    EXPECT_EQ(seat(1).getUserItem(), nullptr);
+    EXPECT_EQ(table().getGamePlayerByUserItem(nullptr), nullptr);
+
+    // After the room's end the others keep their seats: the summary names them.
+    server.sendToClient(10, 407, peers::FakeRoomServer::privateEnd({}, {}));
+    run(3);
+    server.sendToClient(3, 104, peers::FakeRoomServer::userLeave(1003));
+    run(3);
+    EXPECT_EQ(seat(2).GetNickName(), "西毒");
+}
+
+TEST_F(TableFixture, TheHeadPollAsksOncePerSecondUntilEverySeatHasAnAddress) {
+    // The plaza knows no head address: the table keeps asking, one query a second.
+    plaza.on(3, 302, [](peers::PeerSession& session, const peers::ReceivedFrame& frame) {
+        framework::ByteReader reader(frame.body.data(), frame.body.size());
+        session.send(3, 301, svctest::itemsBody(reader.u32(), {{11, "10.0.0.9"}}));
+    });
+    seatPlayers();
+    const std::size_t before = plaza.countOf(3, 302);
+    runFor(3.0);
+    EXPECT_EQ(plaza.countOf(3, 302) - before, 3u);
+    EXPECT_TRUE(table().isScheduled(ZKMJGameScence::kHeadScheduleKey));
+}
+
+TEST_F(TableFixture, WithTwoPlayersTheHeadPollNeverEnds) {
+    seatPlayers(0, game_cmd::kStatusFree, tablerec::statusFree(0), {player(1002, 1, US_SIT, "东邪")});
+    runFor(5.0);
+    EXPECT_TRUE(table().isScheduled(ZKMJGameScence::kHeadScheduleKey));
+    auto* message = ui::XmlLayout::find<ui::Text>(NoticeMsg::getInstance(), "TopMsg");
+    ASSERT_NE(message, nullptr);
+    EXPECT_NE(message->getString(), "Head is Ok");
+}
+
+}  // namespace
