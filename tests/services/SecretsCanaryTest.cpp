@@ -1,16 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/engine/Log.h"
-#include "platform/engine/ResourceFiles.h"
 #include "platform/framework/GlobalUserInfo.h"
 #include "services/LoginWorld.h"
+#include "services/SecretCanaries.h"
 #include "services/PlayerLocation.h"
 
 // The whole login chain with a recognisable value for every secret and id it handles, at the
@@ -20,46 +16,8 @@
 namespace {
 
 using peers::FakeWebServer;
-namespace fs = std::filesystem;
 
-struct Canary {
-    const char* what;
-    const char* value;
-};
-
-constexpr const char* kCode = "CNRY-code-5eb1";
-constexpr const char* kSecret = "CNRY-secret-c4d8";
-constexpr const char* kToken = "CNRY-token-0a7c";
-constexpr const char* kRefresh = "CNRY-refresh-91f3";
-constexpr const char* kToken2 = "CNRY-token-2d4e";
-constexpr const char* kRefresh2 = "CNRY-refresh-6b20";
-constexpr const char* kPassword = "CNRY-logonpw-7e15";
-constexpr const char* kLocationKey = "CNRY-lockey-3a9b";
-constexpr const char* kOpenId = "CNRY-openid-e2f6";
-
-const std::vector<Canary> kCanaries = {
-    {"WeiXin code", kCode},          {"app secret", kSecret},       {"access token", kToken},
-    {"refresh token", kRefresh},     {"refreshed token", kToken2},  {"new refresh token", kRefresh2},
-    {"logon password", kPassword},   {"location key", kLocationKey}, {"openid", kOpenId},
-};
-
-std::string tokenAnswer(const char* token, const char* refresh) {
-    return std::string(R"({"access_token":")") + token + R"(","expires_in":7200,"refresh_token":")" +
-           refresh + R"(","openid":")" + kOpenId + R"(","scope":"snsapi_userinfo","unionid":"union-4d"})";
-}
-
-std::string userAnswer() {
-    return std::string(R"({"openid":")") + kOpenId +
-           R"(","nickname":"张三","sex":2,"province":"湖南","city":"长沙","country":"中国",)"
-           R"("headimgurl":"http://head.example/abc/0","privilege":[],"unionid":"union-4d"})";
-}
-
-std::string fileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using namespace svctest::canary;
 
 class SecretsCanaryTest : public svctest::LoginWorld {
 protected:
@@ -83,8 +41,7 @@ protected:
                        svctest::jsonReply(tokenAnswer(kToken2, kRefresh2)));
         web.setJson(FakeWebServer::kUserInfoPath, userAnswer());
         web.setJson(player_location::kPath, svctest::kLocationAnswer);
-        javaPart.answerLoginWith(std::string(svctest::kAppId) + ":" + kSecret + ":" + kCode +
-                                 ":authorization_code");
+        javaPart.answerLoginWith(grant(svctest::kAppId));
     }
 
     std::size_t weixinLogins() const {
@@ -93,26 +50,6 @@ protected:
             count += line.rfind("login:wx ok", 0) == 0 ? 1 : 0;
         }
         return count;
-    }
-
-    // Every file under the folders the app writes to, with its bytes.
-    std::vector<std::pair<fs::path, std::string>> writtenFiles() const {
-        std::vector<fs::path> folders = {settings.folder(),
-                                         engine::ResourceFiles::getInstance()->writablePath()};
-        if (const char* data = std::getenv("ZK_DATA_DIR")) {
-            folders.emplace_back(data);
-        }
-        std::vector<std::pair<fs::path, std::string>> files;
-        for (const fs::path& folder : folders) {
-            std::error_code ignored;
-            for (fs::recursive_directory_iterator it(folder, ignored), end; it != end;
-                 it.increment(ignored)) {
-                if (it->is_regular_file()) {
-                    files.emplace_back(it->path(), fileText(it->path()));
-                }
-            }
-        }
-        return files;
     }
 };
 
@@ -158,15 +95,15 @@ TEST_F(SecretsCanaryTest, NoSecretOrIdReachesTheLogOrAFileInTheClear) {
 
     EXPECT_FALSE(lines.empty());
     for (const std::string& line : lines) {
-        for (const Canary& canary : kCanaries) {
+        for (const Canary& canary : all()) {
             EXPECT_EQ(line.find(canary.value), std::string::npos) << canary.what << " in: " << line;
         }
     }
-    const auto files = writtenFiles();
+    const auto files = writtenFiles(settings.folder());
     bool sawPlainSettings = false;
     for (const auto& [path, bytes] : files) {
         sawPlainSettings |= path.filename() == engine::SettingsStore::kValuesFileName;
-        for (const Canary& canary : kCanaries) {
+        for (const Canary& canary : all()) {
             EXPECT_EQ(bytes.find(canary.value), std::string::npos) << canary.what << " in " << path;
         }
     }
