@@ -1,5 +1,6 @@
 // The settings store as a damaged install or a full disk can leave it: the input is the plain
-// file, the protected file and the key file. Whatever loads must read back bit for bit after a
+// file, the protected file and the key file (in its folder, or beside the values where an
+// earlier build kept it). Whatever loads must read back bit for bit after a
 // flush and a fresh open (nothing stored is lost or changed), a damaged file must be kept as
 // its ".bad" copy byte for byte, and a key file of the wrong size must never be replaced.
 #include <rapidjson/document.h>
@@ -95,10 +96,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fs::create_directories(folder);
     const fs::path plainFile = folder / SettingsStore::kValuesFileName;
     const fs::path sealedFile = folder / SettingsStore::kProtectedFileName;
-    const fs::path keyFile = folder / SettingsStore::kKeyFileName;
+    const fs::path keyFile = folder / SettingsStore::kKeyFolderName / SettingsStore::kKeyFileName;
+    // An earlier build kept the key beside the values; the store moves it into its folder.
+    const fs::path oldKeyFile = folder / SettingsStore::kKeyFileName;
     place(plainFile, present & 1, plain);
     place(sealedFile, present & 2, sealed);
-    place(keyFile, present & 4, key);
+    if (present & 4) {
+        fs::create_directories(keyFile.parent_path());
+        place(keyFile, true, key);
+    }
+    place(oldKeyFile, present & 8, key);
 
     SettingsStore* store = SettingsStore::getInstance();
     store->reset();
@@ -109,10 +116,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     checkBadCopy(plainFile, present & 1, plain);
     checkBadCopy(sealedFile, present & 2, sealed);
 
-    const bool keyOfWrongSize = (present & 4) && key.size() != 32;
+    const bool keyOfWrongSize = (present & 12) && key.size() != 32;
     const bool flushed = store->flush();
     if (keyOfWrongSize) {
-        FUZZ_CHECK(fuzzing::readFile(keyFile) == std::string(key.begin(), key.end()),
+        const std::string bytes(key.begin(), key.end());
+        FUZZ_CHECK(fuzzing::readFile(keyFile) == bytes || fuzzing::readFile(oldKeyFile) == bytes,
                    "a key file of the wrong size was replaced");
     }
     if (!flushed) {

@@ -287,6 +287,22 @@ void fileSeeds(const fs::path& source) {
             writeSeed("scene_file", entry.path().stem().string(), concat({{0}, fileBytes(entry.path())}));
         }
     }
+    // A few of the app's own screens and sheets, as the install ships them.
+    const fs::path assets = source / "assets/ClientZK_VEM";
+    for (const char* screen : {"Login_res/Login.json", "Lobby_res/Lobby.json",
+                               "kv_game_res/DissMissScene.json", "kv_game_res/WinLayer.json",
+                               "Setting_res/SetScene.json", "CreateRoom_res/GamesLayer.json"}) {
+        if (fs::exists(assets / screen)) {
+            writeSeed("scene_file", fs::path(screen).stem().string(),
+                      concat({{0}, fileBytes(assets / screen)}));
+        }
+    }
+    for (const char* sheet : {"ui1.json", "kv_game_res/card.json"}) {
+        if (fs::exists(assets / sheet)) {
+            writeSeed("scene_file", "sheet-" + fs::path(sheet).stem().string(),
+                      concat({{1}, fileBytes(assets / sheet)}));
+        }
+    }
     writeSeed("scene_file", "sheet",
               concat({{1}, textBytes(R"({"frames":[{"name":"s_card1.png","width":46,"height":66},)"
                                      R"({"name":"btn_out.png","width":160,"height":64}]})")}));
@@ -323,7 +339,8 @@ void settingsSeeds() {
     store->flush();
     const Bytes plain = fileBytes(folder / "settings.json");
     const Bytes sealed = fileBytes(folder / "protected.json");
-    const Bytes key = fileBytes(folder / "settings.key");
+    const Bytes key = fileBytes(folder / engine::SettingsStore::kKeyFolderName /
+                                engine::SettingsStore::kKeyFileName);
     auto input = [&](uint8_t present) {
         Bytes out = {present};
         appendSized(out, std::string(plain.begin(), plain.end()));
@@ -334,6 +351,7 @@ void settingsSeeds() {
     writeSeed("settings", "all-three-files", input(7));
     writeSeed("settings", "plain-only", input(1));
     writeSeed("settings", "protected-without-key", input(3));
+    writeSeed("settings", "key-beside-the-values", input(11));
     store->reset();
     fs::remove_all(folder);
 }
