@@ -4,6 +4,11 @@ add_library(zk_options INTERFACE)
 target_compile_options(zk_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align
   -Woverloaded-virtual -Wnull-dereference -Wformat=2 -Wimplicit-fallthrough)
+# GCC 12 at -O3 reports std::string concatenations ("+" + std::to_string(n)) as overlapping
+# copies (-Wrestrict); the report is a known false positive of that release.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(zk_options INTERFACE -Wno-restrict)
+endif()
 if(ZK_WARNINGS_AS_ERRORS)
   target_compile_options(zk_options INTERFACE -Werror)
 endif()

@@ -325,11 +325,15 @@ bool ZKMJPlayer::dropCardAt(engine::Vec2 position) {
     return true;
 }
 
+// The move's end is counted on the seat, not on the card: the server may take a card while it
+// still slides, and its removal stops the card's actions, which would keep the hand locked.
 void ZKMJPlayer::runHandMove(engine::Node* card, engine::Vec2 delta) {
     ++m_iPendingMoves;
     const unsigned generation = m_uMoveGeneration;
-    card->runAction(engine::Sequence::create({
-        CardMoveBy::create(kRestSeconds, delta),
+    card->runAction(CardMoveBy::create(kRestSeconds, delta));
+    engine::Node* counter = m_pSeatNode != nullptr ? m_pSeatNode : card;
+    counter->runAction(engine::Sequence::create({
+        engine::Delay::create(kRestSeconds),
         engine::CallFunction::create([this, generation] { handMoveEnded(generation); }),
     }));
 }

@@ -42,7 +42,9 @@ void showImage(engine::Node* parent, const char* name, const char* file) {
 }  // namespace
 
 std::string GameEndLayer::scoreAtlasText(int64_t total) {
-    return total >= 0 ? "." + std::to_string(total) : "/" + std::to_string(-total);
+    // The atlas draws "." as its plus cell and "/" as its minus cell.
+    std::string text(1, total >= 0 ? '.' : '/');
+    return text.append(std::to_string(total >= 0 ? total : -total));
 }
 
 bool GameEndLayer::init(ZKMJGameScence* table) {

@@ -168,12 +168,14 @@ void ZKMJGameScence::XZDDButton_WeiXinFriend(engine::Node*) {
     if (link.empty()) {
         link = ui::scriptText("PrivateTxtUrl");
     }
-    std::string players = "[" + m_pSelfPlayer->GetNickName() + " ";
+    // Built by appending: the player list reads "[A ,B ]".
+    std::string players("[");
+    players.append(m_pSelfPlayer->GetNickName()).append(" ");
     int others = 0;
     for (int chair = 0; chair < 3; ++chair) {
         ZKMJPlayer* seat = getPlayerByChairID(chair);
         if (seat != m_pSelfPlayer && seat->getUserItem() != nullptr) {
-            players += "," + seat->GetNickName() + " ";
+            players.append(",").append(seat->GetNickName()).append(" ");
             ++others;
         }
     }

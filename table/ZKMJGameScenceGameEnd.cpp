@@ -45,7 +45,8 @@ std::string faceOf(uint8_t card, CARD_SIZE size) {
 // "b10.png".
 std::string leftCardFrame(uint8_t card) {
     const int index = logic().SwitchToCardIndex(card);
-    return index < 10 ? "s" + std::to_string(index + 1) + ".png" : "b" + std::to_string(index - 9) + ".png";
+    std::string frame(1, index < 10 ? 's' : 'b');
+    return frame.append(std::to_string(index < 10 ? index + 1 : index - 9)).append(".png");
 }
 
 int32_t saturated(int64_t value) {

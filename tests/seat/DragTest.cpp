@@ -329,6 +329,18 @@ TEST_F(Drag, CardsTheServerTakesLeaveTheHandAndTheHandStaysBusyUntilTheyLanded) 
     EXPECT_EQ(layoutText(), "4:s3 | 5:s5");
     local().updateHandCard({indexOf(big(9)), 0xFF});
     EXPECT_EQ(local().m_HandCards.size(), 2u) << "cards the hand does not show are passed over";
+
+    // A card taken while it still slides into a gap (a chi right after a discard): the hand
+    // is free again once the moves have had their time.
+    place({{small(1), 4, 0}, {small(2), 4, 1}, {small(3), 4, 2}, {small(5), 5, 0}});
+    local().updateHandCard({indexOf(small(1))});
+    harness.advance(0.05);
+    local().updateHandCard({indexOf(small(2))});
+    harness.advance(0.2);
+    EXPECT_EQ(local().m_bHandLocked, 0);
+    harness.touchDown(world(slot(5, 0)));
+    EXPECT_NE(local().m_pTouchCard, nullptr) << "the next drag starts";
+    harness.touchUp(world(slot(5, 0)));
 }
 
 TEST_F(Drag, AResetWhileCardsMoveLeavesTheNextHandUsable) {

@@ -93,6 +93,16 @@ TEST_F(DismissTest, TheVoteShowsTheApplicantAndWhoStillHasToVote) {
     }
 }
 
+TEST_F(DismissTest, AVoteStartsItsCountdownAtTwoMinutes) {
+    vote({1}, {});
+    EXPECT_EQ(table().m_bDismissRunning, 1);
+    EXPECT_FLOAT_EQ(table().m_fDismissTime, 120.0f);
+    table().updateDissmissTime(30.4f);
+    EXPECT_EQ(table().m_pDismissTimeText->getString(), "90");
+    vote({1, 0}, {});
+    EXPECT_NEAR(table().m_fDismissTime, 89.6f, 1e-4) << "a running vote keeps its countdown";
+}
+
 TEST_F(DismissTest, TheApplicantsOwnClientOnlyWatches) {
     vote({0}, {});
     EXPECT_EQ(text(bg(), "content"), "[自己]" + ui::scriptText("DissMissApply"));

@@ -255,6 +255,17 @@ TEST_F(GameEndTest, WithoutAnAnswerTheResultReadiesByItselfAfterEightSeconds) {
     EXPECT_FALSE(shown("ready_btn"));
 }
 
+TEST_F(GameEndTest, AResultThatCannotBeMadeDoesNotHoldUpTheNextGame) {
+    BrokenAsset broken("kv_game_res/WinLayer.json");
+    end(ending(1, 2, 0));
+    runFor(9.1);
+    EXPECT_EQ(result(), nullptr);
+    EXPECT_TRUE(shown("ready_btn")) << "the player can still ready";
+    const std::size_t readies = server.countOf(100, 2);
+    runFor(8.1);
+    EXPECT_EQ(server.countOf(100, 2), readies + 1) << "and the time-out readies anyway";
+}
+
 TEST_F(GameEndTest, InAPublicRoomTheReadyFirstStandsUp) {
     roomInfo({1, 0x001, 0, 0, 0, 0, {}});
     end(ending(1, 2, 0));

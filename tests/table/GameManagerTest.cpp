@@ -52,6 +52,23 @@ TEST_F(TableFixture, AnotherKindGetsNoTableAndKeepsTheLobbyOnScreen) {
     EXPECT_FALSE(message->getString().empty());
 }
 
+TEST_F(TableFixture, ATableThatCouldNotBeBuiltRefusesTheSeatWithAWord) {
+    manager->release();
+    manager = nullptr;
+    BrokenAsset broken("kv_game_res/GameScene.json");
+    manager = new ZKGameManager();
+    manager->setLobbyHooks(&lobby);
+    EXPECT_EQ(manager->getTable(), nullptr);
+    engine::Scene* lobbyScene = engine::Director::getInstance()->getRunningScene();
+    EXPECT_EQ(manager->CreateGame(ZKGameManager::kGameKind), nullptr);
+    run(2);
+    EXPECT_EQ(lobby.hidden, 0);
+    EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), lobbyScene);
+    auto* message = ui::XmlLayout::find<ui::Text>(NoticeMsg::getInstance(), "TopMsg");
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->getString(), ui::scriptText(ZKGameManager::kNoTableTextKey));
+}
+
 TEST_F(TableFixture, TheGameDescriptionIsRecordedOnlyForThisGame) {
     GameDescription::getInstance()->setGameDescription(1, 4, 7, "Other");
     manager->loadGameBaseData(406);

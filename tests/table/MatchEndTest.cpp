@@ -213,11 +213,18 @@ TEST_F(MatchEndTest, TheRecordOfTheGameResultListsTheGamesOfThisMatch) {
     playAGame(10, -4, -6);
     runFor(9.1);
     pressResultOk();
-    run(2);
     playAGame(-3, 8, -5);
-    const engine::RefPtr<engine::Node> sheet(table().createGameRecord());
+    runFor(9.1);
+    ASSERT_NE(result(), nullptr);
+    // The result's record button opens the sheet over the result.
+    click(ui::seekByName(result(), "btnRecord"));
+    engine::RefPtr<engine::Node> sheet;
+    for (engine::Node* child : result()->getChildren()) {
+        if (dynamic_cast<GameRecord*>(child) != nullptr) {
+            sheet = child;
+        }
+    }
     ASSERT_TRUE(sheet);
-    harness->scene()->addChild(sheet.get());
     auto* list = ui::findWidget<ui::ListView>(sheet.get(), "listView");
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->getItems().size(), 2u) << "the two games played, not a sample";

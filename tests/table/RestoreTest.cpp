@@ -1,6 +1,7 @@
 // The table rebuilt from the game-status record: at the first seating, and after the room
 // connection dropped and came back.
 
+#include "platform/engine/AudioPlayer.h"
 #include "platform/framework/LoadingOverlay.h"
 #include "tests/table/TableWorld.h"
 
@@ -183,6 +184,47 @@ TEST_F(RestoreTest, AReconnectInTheMiddleOfATurnRestoresItAndSendsNothingTwice) 
     EXPECT_EQ(count(100, 2), 0u) << "no ready";
     EXPECT_EQ(seat(0).m_HandCards.size(), 14u);
     EXPECT_EQ(seat(1).GetNickName(), "东邪") << "the seats kept their players";
+}
+
+TEST_F(RestoreTest, GoingToTheBackgroundInATurnPausesTheMusicAndTheTurnComesBack) {
+    seatPlayers();
+    game(game_cmd::SUB_S_GAME_START, gameStart(1, 1, kHand));
+    runFor(5.0);
+    game(game_cmd::SUB_S_OUT_CARD_NOTIFY, outCardNotify(0, 1));
+    engine::AudioPlayer* audio = engine::AudioPlayer::getInstance();
+    ASSERT_TRUE(audio->isMusicPlaying());
+    audio->clearEvents();
+    server.acceptLogon({player(kOwnId, 0, US_PLAYING, "自己"), player(1002, 1, US_PLAYING, "东邪"),
+                        player(1003, 2, US_PLAYING, "西毒")},
+                       8);
+    server.answerGameOption(game_cmd::kStatusPlay, statusPlay(runningGame()));
+
+    // The phone's background: the frame loop stops, the music pauses, the room is closed for
+    // a reconnect; effects are left alone.
+    engine::Director* director = engine::Director::getInstance();
+    director->stopAnimation();
+    audio->pauseMusic();
+    manager->applicationDidEnterBackground();
+    EXPECT_FALSE(audio->isMusicPlaying());
+    EXPECT_TRUE(LoadingOverlay::getInstance()->isShown());
+    const std::size_t frames = director->getFrameCount();
+    run(120);
+    EXPECT_EQ(director->getFrameCount(), frames) << "no frame runs in the background";
+
+    director->startAnimation();
+    audio->resumeMusic();
+    manager->applicationWillEnterForeground();
+    ASSERT_TRUE(runUntil([&] { return table().m_iLeftCardCount == 12; }, 900));
+    run(10);
+    EXPECT_TRUE(audio->isMusicPlaying());
+    for (const engine::AudioEvent& event : audio->events()) {
+        EXPECT_NE(event.kind, engine::AudioEventKind::StopAllEffects);
+        EXPECT_NE(event.kind, engine::AudioEventKind::PauseAll);
+    }
+    EXPECT_EQ(seat(0).m_bCanOutCard, 1) << "the turn to discard is back";
+    EXPECT_EQ(seat(0).m_HandCards.size(), 14u);
+    EXPECT_FALSE(LoadingOverlay::getInstance()->isShown());
+    EXPECT_EQ(sentGame(game_cmd::SUB_C_OUT_CARD).size(), 0u);
 }
 
 }  // namespace

@@ -83,4 +83,24 @@ TEST_F(TableFixture, WithTwoPlayersTheHeadPollNeverEnds) {
     EXPECT_NE(message->getString(), "Head is Ok");
 }
 
+TEST_F(TableFixture, AClickOnAHeadOpensThatPlayersInformation) {
+    seatPlayers();
+    ui::WidgetData data;
+    data.set("UserID", "1002 \t");
+    table().ButtonPlayerHeadClick(nullptr, &data);
+    PopScence* pop = PopScence::getInstance();
+    EXPECT_TRUE(utility::isNodeVisible(ui::XmlLayout::find(pop, "PlayerInfoPlane")));
+    EXPECT_EQ(text(pop, "PopName"), "东邪");
+    EXPECT_EQ(text(pop, "PopID"), "001002");
+    EXPECT_EQ(text(pop, "PopIP"), "10.0.0.2");
+
+    // A user who has no seat, or no number at all, opens nothing.
+    for (const char* value : {"4711", "abc", ""}) {
+        ui::XmlLayout::find(pop, "PlayerInfoPlane")->setVisible(false);
+        data.set("UserID", value);
+        table().ButtonPlayerHeadClick(nullptr, &data);
+        EXPECT_FALSE(ui::XmlLayout::find(pop, "PlayerInfoPlane")->isVisible()) << value;
+    }
+}
+
 }  // namespace

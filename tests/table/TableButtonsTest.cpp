@@ -308,6 +308,28 @@ TEST_F(ButtonsTest, TwoTurnNoticesRunOneDiscardHint) {
     EXPECT_EQ(afterOne, 1u);
 }
 
+TEST_F(ButtonsTest, TheHuEffectOfAKindIsOneVoiceOfTheChosenLanguage) {
+    struct Case {
+        uint32_t kind;
+        const char* file;
+    } cases[] = {{0x8000, "tianhu.mp3"}, {0x4000, "hu_dihu.mp3"}, {0x20, "hu_korvan.mp3"}, {2, "hu_paohu.mp3"},
+                 {1, "hu.mp3"}, {4, "hu.mp3"}, {0x40, "hu.mp3"}, {0x100, nullptr}, {0x200, nullptr}};
+    for (int mandarin : {1, 0}) {
+        engine::SettingsStore::getInstance()->setInt("mandarin", mandarin);
+        for (const Case& c : cases) {
+            engine::AudioPlayer::getInstance()->clearEvents();
+            table().playHuEffectByKind(c.kind);
+            const auto& events = engine::AudioPlayer::getInstance()->events();
+            if (c.file == nullptr) {
+                EXPECT_TRUE(events.empty()) << c.kind;
+                continue;
+            }
+            ASSERT_EQ(events.size(), 1u) << c.kind;
+            EXPECT_EQ(events[0].file, std::string(mandarin ? "sound/02/" : "sound/01/") + c.file);
+        }
+    }
+}
+
 TEST_F(ButtonsTest, TheHuAndZimoAnimationsAreRegistered) {
     engine::Animation* hu = engine::AnimationCache::getInstance()->getAnimation("hu");
     engine::Animation* zimo = engine::AnimationCache::getInstance()->getAnimation("zimo");

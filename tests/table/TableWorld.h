@@ -9,6 +9,7 @@
 
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <stdlib.h>
 #include <system_error>
@@ -107,6 +108,29 @@ public:
     }
     FreshSettings(const FreshSettings&) = delete;
     FreshSettings& operator=(const FreshSettings&) = delete;
+
+private:
+    std::string folder_;
+};
+
+// A scene file that does not load, put in front of the shipped one for one test: a folder of
+// its own first in the search paths.
+class BrokenAsset {
+public:
+    explicit BrokenAsset(const std::string& name) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zk-broken-XXXXXX").string();
+        folder_ = mkdtemp(pattern.data()) ? pattern : std::string();
+        const std::filesystem::path file = std::filesystem::path(folder_) / name;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << "{ this is no scene";
+        engine::ResourceFiles::getInstance()->addSearchPath(folder_, true);
+    }
+    ~BrokenAsset() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    BrokenAsset(const BrokenAsset&) = delete;
+    BrokenAsset& operator=(const BrokenAsset&) = delete;
 
 private:
     std::string folder_;

@@ -1,0 +1,86 @@
+// Whole matches played at the real table against the loopback room server's match scripts,
+// the local player's moves made with touches; and a dropped connection in a turn.
+
+#include "tests/table/MatchDriver.h"
+
+namespace {
+
+using namespace tabletest;
+
+std::array<uint8_t, 20> handOf(const peers::MatchModel& model) {
+    std::array<uint8_t, 20> counts{};
+    const auto& hand = model.seat(model.localChair()).hand;
+    std::copy(hand.begin(), hand.end(), counts.begin());
+    return counts;
+}
+
+TEST_F(MatchFixture, TheOneGameMatchPlaysFromSeatingToTheSummary) {
+    start(shippedMatch("one-game.json"));
+    ASSERT_TRUE(playToEnd()) << match->report();
+    EXPECT_EQ(moves, (std::vector<std::string>{"press ready", "discard s9", "press peng", "discard s7",
+                                                "press hu", "press ready", "leave the table"}));
+    // The summary's out button stood the player up, and the room server's answer took him
+    // back to the lobby.
+    EXPECT_EQ(server.receivedOf(3, 2).size(), 1u);
+    EXPECT_TRUE(runUntil([] { return engine::Director::getInstance()->getRunningScene()->getName() == "lobbyRoot"; }));
+}
+
+TEST_F(MatchFixture, TheFullMatchPlaysEveryGameThroughItsDropAndVotesToTheSummary) {
+    // The chi of game 1 comes right after the local discard, while a hand card still slides into
+    // the gap: the hand must unlock all the same.
+    start(shippedMatch("full-match.json"));
+    int gamesSeen = 0;
+    match->setStepObserver([&](std::size_t, const peers::ScriptStep&) {
+        gamesSeen = std::max(gamesSeen, match->currentGame());
+    });
+    // The player leaves from the match summary: look at it first.
+    bool summaryShown = false;
+    beforeMove = [&](const peers::LocalMove& move) {
+        if (move.kind != peers::LocalMove::Kind::Leave) {
+            return;
+        }
+        summaryShown = waitFor([this] { return visible(table().getChildByTag(ZKMJGameScence::kMatchSummaryTag)); });
+        runFor(1.0);
+        EXPECT_TRUE(harness->capturePng(capturePath("table-full-match-summary.png")));
+    };
+    ASSERT_TRUE(playToEnd()) << match->report();
+    EXPECT_TRUE(summaryShown);
+    EXPECT_EQ(gamesSeen, 3);
+    EXPECT_GE(match->reconnects(), 1) << "the dropped connection came back";
+    EXPECT_EQ(moves.back(), "leave the table");
+    EXPECT_TRUE(runUntil([] { return engine::Director::getInstance()->getRunningScene()->getName() == "lobbyRoot"; }));
+}
+
+TEST_F(MatchFixture, AConnectionDroppedAtTheLocalTurnRestoresTheTableAsItWas) {
+    peers::MatchScript script = shippedMatch("one-game.json");
+    // The second discard of the local player: the drop comes right before its turn notice.
+    std::size_t turn = 0;
+    int notices = 0;
+    for (std::size_t i = 0; i < script.steps().size(); ++i) {
+        const peers::ScriptStep& step = script.steps()[i];
+        if (step.kind == peers::ScriptStep::Kind::Local && step.move.kind == peers::LocalMove::Kind::Discard &&
+            ++notices == 2) {
+            turn = i;
+            break;
+        }
+    }
+    ASSERT_GT(turn, 0u);
+    const std::array<uint8_t, 20> handAtTurn = handOf(script.stateBefore(turn));
+    start(std::move(script));
+    match->dropBefore(turn);
+    ASSERT_TRUE(playUntil([&] { return match->reconnects() == 1 && match->hasLocalMove(); }, 60 * 60))
+        << match->report();
+    runFor(0.5);
+    // The hand, the turn and the duty to discard are back as the server holds them.
+    EXPECT_EQ(handCounts(), handAtTurn);
+    EXPECT_EQ(table().m_wCurrentUser, 0);
+    EXPECT_EQ(seat(0).m_bCanOutCard, 1);
+    EXPECT_EQ(table().getPlayerByChairID(1)->m_cbWeaveCount, 1) << "the wei of chair 1";
+    ASSERT_TRUE(harness->capturePng(capturePath("table-restored-turn.png")));
+    ASSERT_TRUE(playToEnd()) << match->report();
+    // Every discard went out once: nothing was sent twice across the drop.
+    EXPECT_EQ(sentGame(game_cmd::SUB_C_OUT_CARD).size(), 2u);
+    EXPECT_EQ(server.countOf(100, 2), 2u) << "two readies: before the game and after it";
+}
+
+}  // namespace
