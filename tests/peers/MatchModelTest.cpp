@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -278,6 +280,42 @@ TEST_F(FullMatchModel, TheSceneOfATurnCarriesTheHandWeavesPassedCardsAndOffer) {
         held += count;
     }
     EXPECT_EQ(held, 20 - 2 - 1 - 2);
+}
+
+TEST_F(FullMatchModel, AWinnersColumnsCarryTheRulesEnginesHuXiAndMarkTheWinningCard) {
+    struct Win {
+        int game;
+        int step;
+        std::vector<int> columnHuXi;  // the winner's weaves, then the rules engine's groups
+        uint8_t huCard;
+    };
+    // Game 1: chair 2's ti of s10 (9) and kan of b7 (6), then five groups of the hand, s8 on
+    // the table among them. Game 3: the local kans of b10, b9 (6 each) and s8 (3), b6 turned.
+    for (const Win& win : {Win{1, 34, {9, 6, 0, 0, 0, 0, 0}, 0x08}, Win{3, 23, {6, 6, 3, 0, 0, 0, 0}, 0x16}}) {
+        SCOPED_TRACE("game " + std::to_string(win.game));
+        const auto& message = script.steps()[stepOf(win.game, win.step)].message;
+        ASSERT_TRUE(message.has_value());
+        const auto& record = std::get<peers::GameEndRecord>(*message);
+        ASSERT_EQ(record.weaveCount, win.columnHuXi.size());
+        std::vector<int> columns;
+        int marked = 0;
+        for (uint8_t i = 0; i < record.weaveCount; ++i) {
+            const tagWeaveItem& weave = record.weaves[i];
+            columns.push_back(weave.cbWeaveHuXi);
+            if (weave.cbHasHuCard != 0) {
+                ++marked;
+                EXPECT_EQ(weave.cbHuCard, win.huCard);
+                const uint8_t* end = weave.cbCardData + weave.cbCardCount;
+                EXPECT_NE(std::find(weave.cbCardData, end, win.huCard), end)
+                    << "the marked group holds the winning card";
+            }
+        }
+        EXPECT_EQ(columns, win.columnHuXi);
+        EXPECT_EQ(std::accumulate(columns.begin(), columns.end(), 0), record.huXi)
+            << "the columns add up to the hu xi the game end states";
+        EXPECT_EQ(marked, 1);
+        EXPECT_EQ(record.huCard, win.huCard);
+    }
 }
 
 TEST_F(FullMatchModel, ADrawnGameEndsWithTheStockEmptyAndEveryCardAccounted) {
