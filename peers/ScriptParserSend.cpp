@@ -177,7 +177,8 @@ std::optional<GameMessage> ScriptParser::buildWeave(ScriptFields& fields, const 
                    (w.dwWeaveKind == kActionWei || w.dwWeaveKind == kActionKan);
         });
         TiCardRecord record{chair, card, removed, copy, 0, 0};
-        record.fromWeave = fields.flag("fromWeave").value_or(laid && held < 4) ? 1 : 0;
+        const bool fromWeave = fields.flag("fromWeave").value_or(laid && held < 4);
+        record.ownFour = fromWeave || removed == 4 ? 1 : 0;
         record.keepsTurn = fields.flag("keepsTurn").value_or(false) ? 1 : 0;
         return record;
     }

@@ -180,6 +180,45 @@ TEST(MatchScriptFormatTest, AShortHandIsFilledFromWhatTheDeckLeaves) {
     EXPECT_GE(dealt.seat(1).hand[s10], 2);
 }
 
+// The ti record's last byte tells the seats whether all four cards were the chair's own (a
+// wei or kan, or four in the hand) or the fourth was turned from the stock.
+struct TiCase {
+    std::string what;
+    std::string hands;
+    std::string steps;
+    uint8_t ownFour;
+};
+
+class TiRecord : public ::testing::TestWithParam<TiCase> {};
+
+TEST_P(TiRecord, SaysWhetherTheFourWereHeld) {
+    std::string error;
+    const auto script = MatchScript::parse(scriptWith(GetParam().steps, GetParam().hands), error);
+    ASSERT_TRUE(script.has_value()) << error;
+    const auto& message = script->steps().back().message;
+    ASSERT_TRUE(message.has_value());
+    const auto& ti = std::get<peers::TiCardRecord>(*message);
+    EXPECT_EQ(ti.ownFour, GetParam().ownFour);
+    EXPECT_EQ(peers::encode(ti).back(), GetParam().ownFour);
+}
+
+// Chair 1 holds three s10 and turns the fourth, the first card of the stock.
+const std::string kChairOneTurnsS10 =
+    kLocalDiscardsS9 + R"(, {"send": "outFoulCard"}, {"send": "putCard", "chair": 1})";
+const std::string kChairOneHoldsThreeS10 = R"("", "s10 s10 s10", "")";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, TiRecord,
+    ::testing::Values(
+        TiCase{"four dealt", R"("b10 b10 b10 b10", "", "")",
+               R"({"send": "ti", "chair": 0, "card": "b10", "keepsTurn": true})", 1},
+        TiCase{"three held and the fourth turned", kChairOneHoldsThreeS10,
+               kChairOneTurnsS10 + R"(, {"send": "ti", "chair": 1, "card": "s10"})", 0},
+        TiCase{"a kan and the fourth turned", kChairOneHoldsThreeS10,
+               R"({"send": "kan", "chair": 1, "card": "s10"}, )" + kChairOneTurnsS10 +
+                   R"(, {"send": "ti", "chair": 1, "card": "s10"})",
+               1}));
+
 // The shipped match, step by step: what the model keeps is what the cards and the rules engine
 // say.
 class FullMatchModel : public ::testing::Test {
@@ -227,6 +266,9 @@ TEST_F(FullMatchModel, WeavesAndCardsAddUpThroughTheFirstGame) {
     const MatchModel& afterDeal = before(1, 11);
     EXPECT_EQ(afterDeal.seat(2).weaves.size(), 2u);  // the ti of s10 and the kan of b7
     EXPECT_EQ(uint32_t{afterDeal.seat(2).weaves[0].dwWeaveKind}, kActionTi);
+    const auto& dealtTi = script.steps()[stepOf(1, 7)].message;
+    ASSERT_TRUE(dealtTi.has_value());
+    EXPECT_EQ(std::get<peers::TiCardRecord>(*dealtTi).ownFour, 1) << "four s10 dealt";
     EXPECT_EQ(afterDeal.seat(2).handCount(), 20 - 4 + 1 - 3);
     EXPECT_EQ(uint32_t{afterDeal.seat(1).weaves[0].dwWeaveKind}, kActionKan);
     EXPECT_EQ(afterDeal.stock().size(), 18u);

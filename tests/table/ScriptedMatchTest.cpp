@@ -1,6 +1,7 @@
 // Whole matches played at the real table against the loopback room server's match scripts,
 // the local player's moves made with touches; and a dropped connection in a turn.
 
+#include "platform/ui/Layout.h"
 #include "seat/WinLayer.h"
 #include "tests/table/MatchDriver.h"
 
@@ -98,6 +99,34 @@ TEST_F(MatchFixture, TheResultOfAWonGameShowsHuXiThatAddUpAndRingsTheWinningCard
     };
     ASSERT_TRUE(playToEnd()) << match->report();
     EXPECT_TRUE(seen);
+}
+
+TEST_F(MatchFixture, AnOpponentsDealtTiIsLaidAtHisSeat) {
+    start(shippedMatch("full-match.json"));
+    // Game 1: chair 2 was dealt four s10 and three b7; look when the local player first
+    // discards.
+    bool looked = false;
+    beforeMove = [&](const peers::LocalMove& move) {
+        if (move.kind != peers::LocalMove::Kind::Discard || looked) {
+            return;
+        }
+        looked = true;
+        const ZKMJPlayer& west = *table().getPlayerByChairID(2);
+        ASSERT_EQ(west.m_cbWeaveCount, 2);
+        EXPECT_EQ(west.m_WeaveItemArray[0].dwWeaveKind, kActionTi);
+        EXPECT_EQ(west.m_WeaveItemArray[0].cbCenterCard, 0x0A);
+        EXPECT_EQ(west.m_WeaveItemArray[1].dwWeaveKind, kActionKan);
+        int cardsShown = 0;
+        for (engine::Node* column : west.m_pWeaveNode->getChildren()) {
+            for (engine::Node* place : column->getChildren()) {
+                cardsShown += place->getName().starts_with("card_") && place->isVisible() ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(cardsShown, 4 + 3) << "a column of four backs and one of three";
+        EXPECT_TRUE(harness->capturePng(capturePath("table-full-match-dealt-ti.png")));
+    };
+    ASSERT_TRUE(playToEnd()) << match->report();
+    EXPECT_TRUE(looked);
 }
 
 TEST_F(MatchFixture, AConnectionDroppedAtTheLocalTurnRestoresTheTableAsItWas) {
