@@ -292,17 +292,17 @@ TEST_F(FullMatchModel, WeavesAndCardsAddUpThroughTheFirstGame) {
 }
 
 TEST_F(FullMatchModel, TheSceneOfATurnCarriesTheHandWeavesPassedCardsAndOffer) {
-    // Game 2 step 10: the peng of b6 is offered and not answered yet.
-    const peers::StatusPlayRecord offered = before(2, 10).statusPlay();
+    // Game 2 step 11: the peng of b6 is offered and not answered yet.
+    const peers::StatusPlayRecord offered = before(2, 11).statusPlay();
     EXPECT_EQ(offered.actionMask, kActionPeng);
     EXPECT_EQ(offered.operateAnswered, 0);
     EXPECT_EQ(offered.centreCard, 0x16);
     EXPECT_EQ(offered.provider, 2);
     EXPECT_EQ(offered.current, peers::game::kNoChair);  // nobody owes a discard while it waits
 
-    // Game 2 step 29, where the connection drops: the local player owes a discard after its
+    // Game 2 step 30, where the connection drops: the local player owes a discard after its
     // peng of b6 and its wei of s3; its s9 lies among its passed cards.
-    const MatchModel& atDrop = before(2, 29);
+    const MatchModel& atDrop = before(2, 30);
     const peers::StatusPlayRecord scene = atDrop.statusPlay();
     EXPECT_EQ(scene.current, 0);
     EXPECT_EQ(scene.mustDiscard, 1);
@@ -361,8 +361,8 @@ TEST_F(FullMatchModel, AWinnersColumnsCarryTheRulesEnginesHuXiAndMarkTheWinningC
 }
 
 TEST_F(FullMatchModel, ADrawnGameEndsWithTheStockEmptyAndEveryCardAccounted) {
-    const std::size_t end = stepOf(2, 70);
-    ASSERT_EQ(script.steps()[end].text, "game 2 step 70 (send gameEnd)");
+    const std::size_t end = stepOf(2, 71);
+    ASSERT_EQ(script.steps()[end].text, "game 2 step 71 (send gameEnd)");
     const MatchModel& state = script.stateBefore(end);
     EXPECT_TRUE(state.stock().empty());
     int cards = 0;
