@@ -113,9 +113,9 @@ TEST_F(MatchFixture, AnOpponentsDealtTiIsLaidAtHisSeat) {
         looked = true;
         const ZKMJPlayer& west = *table().getPlayerByChairID(2);
         ASSERT_EQ(west.m_cbWeaveCount, 2);
-        EXPECT_EQ(west.m_WeaveItemArray[0].dwWeaveKind, kActionTi);
-        EXPECT_EQ(west.m_WeaveItemArray[0].cbCenterCard, 0x0A);
-        EXPECT_EQ(west.m_WeaveItemArray[1].dwWeaveKind, kActionKan);
+        EXPECT_EQ(uint32_t{west.m_WeaveItemArray[0].dwWeaveKind}, kActionTi);
+        EXPECT_EQ(uint16_t{west.m_WeaveItemArray[0].cbCenterCard}, 0x0A);
+        EXPECT_EQ(uint32_t{west.m_WeaveItemArray[1].dwWeaveKind}, kActionKan);
         int cardsShown = 0;
         for (engine::Node* column : west.m_pWeaveNode->getChildren()) {
             for (engine::Node* place : column->getChildren()) {
