@@ -1,5 +1,7 @@
 #include "platform/engine/SpriteFrame.h"
 
+#include <cmath>
+
 #include <rapidjson/document.h>
 
 #include "platform/engine/Log.h"
@@ -32,7 +34,9 @@ void addFrameEntry(SpriteFrameCache& cache, const rapidjson::Value& entry, const
 }  // namespace
 
 bool SpriteFrame::init(const std::string& name, Size size, const std::string& sheet) {
-    if (name.empty() || !(size.width >= 0.0f) || !(size.height >= 0.0f)) {
+    // A size past what a float holds reads as infinity; no sheet has such a frame.
+    if (name.empty() || !(size.width >= 0.0f) || !(size.height >= 0.0f) || !std::isfinite(size.width) ||
+        !std::isfinite(size.height)) {
         ZK_LOGW("SpriteFrame: bad frame \"%s\"", name.c_str());
         return false;
     }

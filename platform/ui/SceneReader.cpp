@@ -25,6 +25,11 @@ namespace {
 
 using Json = rapidjson::Value;
 
+// Every number of a scene file ends up in a float; one past its range would read as infinity.
+bool fitsFloat(double value) {
+    return std::fabs(value) <= 3.0e38;
+}
+
 // Field readers: a field of the wrong type is reported once and read as absent.
 class Fields {
 public:
@@ -41,7 +46,7 @@ public:
         if (value == nullptr) {
             return std::nullopt;
         }
-        if (!value->IsNumber()) {
+        if (!value->IsNumber() || !fitsFloat(value->GetDouble())) {
             return wrong(key, "a number");
         }
         return value->GetDouble();
@@ -92,7 +97,7 @@ public:
         }
         std::vector<float> out;
         for (const Json& item : value->GetArray()) {
-            if (!item.IsNumber()) {
+            if (!item.IsNumber() || !fitsFloat(item.GetDouble())) {
                 return wrong(key, "a list of numbers");
             }
             out.push_back(static_cast<float>(item.GetDouble()));

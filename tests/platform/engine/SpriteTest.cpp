@@ -64,6 +64,7 @@ protected:
               R"({"frames": [{"name": "s_card1.png", "width": 46, "height": 66},
                              {"name": "s_card2.png", "width": 46, "height": 66},
                              {"name": "broken.png", "width": "wide"},
+                             {"name": "huge.png", "width": 160, "height": 6.4e93},
                              {"name": "b_card1.png", "width": 60, "height": 90}]})");
         write("ui1.json", R"({"frames": [{"name": "btn_out.png", "width": 120, "height": 50},
                                         {"name": "s_card1.png", "width": 1, "height": 1}]})");
@@ -97,6 +98,8 @@ TEST_F(SpriteTest, SheetsRegisterOnceAndFramesAreFetchedByName) {
     testing_support::LogCapture log;
     EXPECT_TRUE(frames().addSpriteFramesWithFile("kv_game_res/card.plist"));
     EXPECT_TRUE(log.contains("skipped an entry without name, width and height"));
+    // A size past a float's range is no size.
+    EXPECT_TRUE(log.contains("bad frame \"huge.png\""));
     EXPECT_EQ(frames().frameCount(), 3u);
     EXPECT_TRUE(frames().isSheetLoaded("kv_game_res/card.json"));
     EXPECT_TRUE(frames().addSpriteFramesWithFile("kv_game_res/card.plist"));

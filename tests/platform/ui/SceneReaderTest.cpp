@@ -156,6 +156,19 @@ TEST_F(SceneReaderTest, MissingOrBrokenFilesGiveNoneWithALogLine) {
     }
 }
 
+TEST_F(SceneReaderTest, NumbersPastAFloatsRangeAreIgnoredWithALogLine) {
+    testing_support::LogCapture log;
+    engine::Node* root = ui::SceneReader::createNode("Test_res/Huge.csb");
+    ASSERT_NE(root, nullptr);
+    engine::Node* far = root->getChildByName("far");
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(far->getPosition(), (engine::Vec2{0, 0}));
+    EXPECT_FLOAT_EQ(far->getRotation(), 0.0f);
+    EXPECT_EQ(far->getContentSize(), (engine::Size{30, 40}));
+    EXPECT_TRUE(log.contains("\"position\" should be"));
+    EXPECT_TRUE(log.contains("\"rotation\" should be"));
+}
+
 TEST_F(SceneReaderTest, MissingFramesLeaveTheirNodesInPlace) {
     testing_support::LogCapture log;
     engine::Node* root = ui::SceneReader::createNode("Test_res/MissingFrames.csb");
