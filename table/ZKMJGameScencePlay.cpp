@@ -420,6 +420,9 @@ void ZKMJGameScence::onOutCardNotify(void* data, int size) {
     cancelContinue();
     if (isLocalChair(notice.wOutCardUser)) {
         if (notice.bOutCard != 0) {
+            // The server names the chair that must discard: a table restored from a scene that
+            // named none would otherwise refuse to send the card the player plays.
+            m_wCurrentUser = notice.wOutCardUser;
             outCardNotify();
             setLocalMayDiscard(true);
         } else {

@@ -46,18 +46,6 @@ CMD_S_StatusPlay runningGame() {
 
 class RestoreTest : public TableFixture {
 protected:
-    // The connection drops; the room server, which lists the local user at his seat now,
-    // answers the reconnect's game option with this scene.
-    void dropAndReconnect(uint8_t status, const Bytes& scene) {
-        server.acceptLogon({player(kOwnId, 0, US_PLAYING, "自己"), player(1002, 1, US_PLAYING, "东邪"),
-                            player(1003, 2, US_PLAYING, "西毒")},
-                           8);
-        server.answerGameOption(status, scene);
-        const std::size_t options = server.countOf(100, 1);
-        server.dropAll();
-        ASSERT_TRUE(runUntil([&] { return server.countOf(100, 1) == options + 1; }, 900));
-        run(10);
-    }
     std::size_t count(uint16_t main, uint16_t sub) const { return server.countOf(main, sub); }
 };
 
@@ -145,6 +133,29 @@ TEST_F(RestoreTest, WithoutACurrentChairThePlayerAfterTheLastOneHasTheTurn) {
     EXPECT_FALSE(shown("TipsNode"));
     runFor(3.0);
     EXPECT_TRUE(sentGame(game_cmd::SUB_C_CONTINUE_CARD).empty());
+}
+
+TEST_F(RestoreTest, ATurnNoticeAfterARestoreThatNamedNoChairLetsThePlayerDiscard) {
+    // Restored right after a deal: the scene names no current chair and nobody who acted.
+    CMD_S_StatusPlay play = runningGame();
+    play.wCurrentUser = 0xFFFF;
+    play.wLastUser = 0xFFFF;
+    play.cbMustOutCard = 0;
+    seatPlayers(0, game_cmd::kStatusPlay, statusPlay(play));
+    game(game_cmd::SUB_S_OUT_CARD_NOTIFY, outCardNotify(0, 1));
+    runFor(0.5);
+    ASSERT_EQ(seat(0).m_bCanOutCard, 1);
+    Card* card = seat(0).m_HandCards.front().get();
+    const uint8_t code = card->m_cbCardData;
+    const engine::Vec2 from = card->convertToWorldSpace({card->getContentSize().width / 2, card->getContentSize().height / 2});
+    harness->touchDown(from);
+    run(1);
+    harness->touchMove({from.x, 540.0f});
+    run(1);
+    harness->touchUp({from.x, 540.0f});
+    run(2);
+    ASSERT_EQ(sentGame(game_cmd::SUB_C_OUT_CARD).size(), 1u) << "the card went back into the hand";
+    EXPECT_EQ(sentGame(game_cmd::SUB_C_OUT_CARD)[0], Bytes{code});
 }
 
 TEST_F(RestoreTest, AStatusRecordOfTheWrongSizeChangesNothing) {
