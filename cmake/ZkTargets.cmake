@@ -17,6 +17,21 @@ if(ZK_SANITIZE)
     -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(zk_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
 endif()
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  # Debian's rapidjson declares its iterator comparisons in a way C++20 finds ambiguous; clang
+  # warns at every comparison of member iterators in our code, g++ does not.
+  target_compile_options(zk_options INTERFACE -Wno-ambiguous-reversed-operator)
+endif()
+if(ZK_FUZZ)
+  # Coverage for libFuzzer in every library; the harnesses link the fuzzer's main themselves
+  # (fuzz/CMakeLists.txt).
+  target_compile_options(zk_options INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
+    # Debian's rapidjson breaks the undefined-behaviour rules in ways that do no harm
+    # (fuzz/sanitizer-ignorelist.txt); its code is left out of that check alone.
+    -fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/fuzz/sanitizer-ignorelist.txt)
+  target_link_options(zk_options INTERFACE -fsanitize=address,undefined)
+endif()
 target_compile_definitions(zk_options INTERFACE
   ZK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
   ZK_ASSET_DIR="${PROJECT_SOURCE_DIR}/assets")

@@ -14,6 +14,7 @@ packages=(
   libcairo2-dev libpango1.0-dev fonts-wqy-microhei
   libpng-dev libjpeg-dev
   libcpp-httplib-dev
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -72,10 +72,25 @@ void MissionWeiXin::removeMissionSink(IWeiXinMissionSink* sink) {
     m_sinks.erase(std::remove(m_sinks.begin(), m_sinks.end(), sink), m_sinks.end());
 }
 
+// The openid names the player's account at the plaza, so it is kept sealed like the tokens. An
+// install that stored it in the plain file moves it over on first use rather than losing the
+// login (setProtectedString drops the plain value).
+std::string MissionWeiXin::storedOpenId() {
+    std::string openid = settings().getProtectedString(keys::kOpenId);
+    if (openid.empty()) {
+        openid = settings().getString(keys::kOpenId);
+        if (!openid.empty()) {
+            settings().setProtectedString(keys::kOpenId, openid);
+            settings().flush();
+        }
+    }
+    return openid;
+}
+
 void MissionWeiXin::logonWeiXin() {
     ZK_LOGI("MissionWeiXin::logonWeiXin");
     const std::string accessToken = settings().getProtectedString(keys::kAccessToken);
-    const std::string openid = settings().getString(keys::kOpenId);
+    const std::string openid = storedOpenId();
     if (!accessToken.empty() && !openid.empty()) {
         Req_RefreshTokenLog();
         return;
@@ -187,7 +202,7 @@ void MissionWeiXin::Rsp_Access_token(const rapidjson::Document& answer) {
     settings().setProtectedString(keys::kAccessToken, accessToken);
     settings().setProtectedString(keys::kRefreshToken, textMember(answer, "refresh_token"));
     settings().setFloat(keys::kExpiresIn, static_cast<float>(expiresIn));
-    settings().setString(keys::kOpenId, openid);
+    settings().setProtectedString(keys::kOpenId, openid);
     settings().setString(keys::kUnionId, textMember(answer, "unionid"));
     settings().flush();
     Req_UserInfo(accessToken, openid);
@@ -236,7 +251,7 @@ void MissionWeiXin::Rsp_RefreshToken(const rapidjson::Document& answer) {
 }
 
 void MissionWeiXin::reportSuccess(const WxUserInfo& info) {
-    settings().setString(keys::kOpenId, info.openid);
+    settings().setProtectedString(keys::kOpenId, info.openid);
     settings().setString(keys::kUnionId, info.unionid);
     settings().flush();
     const std::vector<IWeiXinMissionSink*> sinks = m_sinks;
@@ -256,7 +271,7 @@ void MissionWeiXin::clearLoginState() {
     settings().setProtectedString(keys::kAccessToken, "");
     settings().setProtectedString(keys::kRefreshToken, "");
     settings().setFloat(keys::kExpiresIn, 0.0f);
-    settings().setString(keys::kOpenId, "");
+    settings().setProtectedString(keys::kOpenId, "");
     settings().setString(keys::kUnionId, "");
     settings().flush();
 }

@@ -73,6 +73,7 @@ private:
     void reportSuccess(const WxUserInfo& info);
     void startAuthorisation();
     void clearLoginState();
+    static std::string storedOpenId();
 
     std::vector<IWeiXinMissionSink*> m_sinks;
     framework::WebRequestOwner m_requests;

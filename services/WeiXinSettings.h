@@ -19,7 +19,7 @@ inline constexpr const char* kIpLocationKeyKey = "IpLocationKey";
 inline constexpr const char* kAccessToken = "access_token";    // protected
 inline constexpr const char* kRefreshToken = "refresh_token";  // protected
 inline constexpr const char* kExpiresIn = "expires_in";        // float seconds
-inline constexpr const char* kOpenId = "openid";
+inline constexpr const char* kOpenId = "openid";                // protected
 inline constexpr const char* kUnionId = "unionid";
 
 // Each reader logs (by key only) when its setting is missing and returns the empty text.

@@ -203,7 +203,8 @@ void ZKLogonScence::sendModify() {
     }
     tagGlobalUserData* account = GlobalUserInfo::getInstance()->GetGlobalUserData();
     engine::SettingsStore* settings = engine::SettingsStore::getInstance();
-    settings->setString(kAccountsKey, framework::fixedFieldText(account->szAccounts));
+    // The account name is the player's WeiXin openid: kept sealed, never in the plain file.
+    settings->setProtectedString(kAccountsKey, framework::fixedFieldText(account->szAccounts));
     settings->flush();
     // The logon answer refilled the account data: the head address to push is WeiXin's.
     framework::setFixedText(account->szHeadHttp, m_kWxUserInfo.headimgurl);

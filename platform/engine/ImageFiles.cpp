@@ -31,6 +31,12 @@ bool isStartOfFrame(uint8_t marker) {
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
+// TEM and the restart markers stand alone: no length follows them. Reading one there would
+// skip into the next segment and give another size than the decoder finds.
+bool isStandaloneMarker(uint8_t marker) {
+    return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7);
+}
+
 std::optional<Size> jpegSize(std::string_view bytes) {
     std::size_t at = 2;
     while (at + 4 <= bytes.size()) {
@@ -40,6 +46,10 @@ std::optional<Size> jpegSize(std::string_view bytes) {
         const uint8_t marker = static_cast<uint8_t>(bytes[at + 1]);
         if (marker == 0xFF) {
             ++at;  // fill byte
+            continue;
+        }
+        if (isStandaloneMarker(marker)) {
+            at += 2;
             continue;
         }
         const std::size_t length = bigEndian(bytes, at + 2, 2);

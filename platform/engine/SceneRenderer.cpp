@@ -605,7 +605,7 @@ PangoLayout* Painter::layoutFor(const TextSpec& spec) {
     PangoLayout* layout = pango_layout_new(text_);
     const std::string fontName(spec.font.empty() ? std::string_view(kDefaultFontName) : spec.font);
     PangoFontDescription* font = pango_font_description_from_string(fontName.c_str());
-    pango_font_description_set_absolute_size(font, static_cast<double>(spec.size) * PANGO_SCALE);
+    pango_font_description_set_absolute_size(font, toPangoUnits(spec.size));
     pango_layout_set_font_description(layout, font);
     pango_font_description_free(font);
     if (spec.wrapWidth > 0.0f) {
@@ -623,7 +623,7 @@ PangoLayout* Painter::layoutFor(const TextSpec& spec) {
 
 // Lays the text out from the top left of `box` (the node's space is y-up, text runs y-down).
 void Painter::drawText(const TextSpec& spec, const Rect& box, Rgba colour) {
-    if (spec.text.empty() || !(spec.size > 0.0f) || colour.a <= 0.0) {
+    if (spec.text.empty() || !isUsableFontSize(spec.size) || colour.a <= 0.0) {
         return;
     }
     cairo_save(cr_);

@@ -37,13 +37,17 @@ int toPangoUnits(float points) {
         std::clamp(units, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
 }
 
+bool isUsableFontSize(float size) {
+    return size > 0.0f && static_cast<double>(size) * PANGO_SCALE <= static_cast<double>(INT_MAX);
+}
+
 Size measureText(const std::string& text, const std::string& fontName, float fontSize, float wrapWidth) {
-    if (text.empty() || !(fontSize > 0.0f)) {
+    if (text.empty() || !isUsableFontSize(fontSize)) {
         return {0.0f, 0.0f};
     }
     PangoLayout* layout = pango_layout_new(measuringContext());
     PangoFontDescription* font = pango_font_description_from_string(fontName.empty() ? kDefaultFontName : fontName.c_str());
-    pango_font_description_set_absolute_size(font, static_cast<double>(fontSize) * PANGO_SCALE);
+    pango_font_description_set_absolute_size(font, toPangoUnits(fontSize));
     pango_layout_set_font_description(layout, font);
     pango_font_description_free(font);
     if (wrapWidth > 0.0f) {

@@ -20,4 +20,8 @@ Size measureText(const std::string& text, const std::string& fontName, float fon
 // (a damaged scene or layout file) must not overflow the conversion. Not a number gives 0.
 int toPangoUnits(float points);
 
+// Whether pango can lay a text out in this pixel size: positive and within its int units. A
+// size from a damaged file (infinite, 1e30) lays out nothing, rather than an undefined size.
+bool isUsableFontSize(float size);
+
 }  // namespace engine

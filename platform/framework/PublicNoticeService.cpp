@@ -47,6 +47,14 @@ void PublicNoticeService::onNoticeResult(void* data, int size) {
         ZK_LOGW("PublicNoticeService: notice result for \"%s\" nobody asked for", key.c_str());
         return;
     }
+    // A result answers the oldest request. One under another key would reach the receiver as
+    // an answer it never asked for and leave the oldest request unanswered for good, so it is
+    // dropped; the request keeps waiting (and fails when the connection goes).
+    if (key != m_waiting.front()) {
+        ZK_LOGW("PublicNoticeService: notice result for \"%s\" while \"%s\" waits, dropped",
+                key.c_str(), m_waiting.front().c_str());
+        return;
+    }
     m_waiting.pop_front();
     if (m_waiting.empty()) {
         stop();

@@ -31,6 +31,10 @@ public:
     Fields(const Json& object, const std::string& where) : m_object(object), m_where(where) {}
 
     bool has(const char* key) const { return m_object.HasMember(key); }
+    bool holdsNumber(const char* key) const {
+        const Json* value = find(key);
+        return value != nullptr && value->IsNumber();
+    }
 
     std::optional<double> number(const char* key) const {
         const Json* value = find(key);
@@ -215,10 +219,11 @@ void applyCommon(engine::Node& node, const Fields& fields) {
     if (const auto at = fields.pair("position")) {
         node.setPosition(*at);
     }
-    if (const auto scale = fields.pair("scale")) {
-        node.setScale(scale->x, scale->y);
-    } else if (const auto uniform = fields.number("scale")) {
-        node.setScale(static_cast<float>(*uniform));
+    // A scale is a number or a pair: a number is no wrong pair.
+    if (fields.holdsNumber("scale")) {
+        node.setScale(fields.number("scale", 1.0f));
+    } else if (const auto pair = fields.pair("scale")) {
+        node.setScale(pair->x, pair->y);
     }
     node.setRotation(fields.number("rotation", 0.0f));
     node.setVisible(fields.boolean("visible", true));

@@ -38,6 +38,8 @@ std::string drawnAtlasText(const std::string& text, const std::string& charMap, 
 
 }  // namespace
 
+std::string TextAtlas::getDrawnString() const { return drawnAtlasText(m_text, m_charMap, m_startCharacter); }
+
 Text* Text::create() {
     return engine::createObject<Text>();
 }
@@ -192,7 +194,7 @@ void TextAtlas::describeLook(WidgetLook& look) const {
     LookPart part;
     part.kind = LookPart::Kind::Text;
     part.rect = {0.0f, 0.0f, getContentSize().width, getContentSize().height};
-    part.text = drawnAtlasText(m_text, m_charMap, m_startCharacter);
+    part.text = getDrawnString();
     part.fontSize = m_itemHeight * 0.8f;
     part.image = m_charMap;
     part.imageIsFile = true;

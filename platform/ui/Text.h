@@ -73,6 +73,9 @@ public:
                      float itemHeight, const std::string& startCharacter);
     void setString(const std::string& text);
     const std::string& getString() const { return m_text; }
+    // The text as the atlas's cells draw it ("+25" for ".25" in an atlas whose "." cell is a
+    // plus sign): what a player reads.
+    std::string getDrawnString() const;
     const std::string& getCharMapFile() const { return m_charMap; }
     engine::Size getItemSize() const { return {m_itemWidth, m_itemHeight}; }
     char getStartCharacter() const { return m_startCharacter; }

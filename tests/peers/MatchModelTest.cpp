@@ -281,8 +281,8 @@ TEST_F(FullMatchModel, TheSceneOfATurnCarriesTheHandWeavesPassedCardsAndOffer) {
 }
 
 TEST_F(FullMatchModel, ADrawnGameEndsWithTheStockEmptyAndEveryCardAccounted) {
-    const std::size_t end = stepOf(2, 67);
-    ASSERT_EQ(script.steps()[end].text, "game 2 step 67 (send gameEnd)");
+    const std::size_t end = stepOf(2, 70);
+    ASSERT_EQ(script.steps()[end].text, "game 2 step 70 (send gameEnd)");
     const MatchModel& state = script.stateBefore(end);
     EXPECT_TRUE(state.stock().empty());
     int cards = 0;

@@ -130,9 +130,9 @@ TEST_F(LoginChainTest, WholeLoginFromTheBridgeToThePublishedLocation) {
     ASSERT_EQ(lookups.size(), 1u) << "the push's own change report asks for nothing more";
     EXPECT_EQ(lookups[0].query, "ip=58.20.1.9&key=ABCDE-FGHIJ-KLMNO-PQRST-UVWXY-Z0123");
 
-    // What stays on disk: the openid in the plain file, the tokens only sealed.
+    // What stays on disk: the tokens and the openid only sealed.
     const std::string plain = settings.fileText(engine::SettingsStore::kValuesFileName);
-    EXPECT_NE(plain.find("openid-9f8e"), std::string::npos);
+    EXPECT_EQ(plain.find("openid-9f8e"), std::string::npos);
     EXPECT_EQ(plain.find("AT-fresh-1"), std::string::npos);
     EXPECT_EQ(plain.find("RT-fresh-1"), std::string::npos);
     EXPECT_EQ(plain.find(svctest::kLogonPassword), std::string::npos);

@@ -67,7 +67,7 @@ protected:
                     const std::string& refresh) {
         store().setProtectedString(weixin_settings::kAccessToken, access);
         store().setProtectedString(weixin_settings::kRefreshToken, refresh);
-        store().setString(weixin_settings::kOpenId, openid);
+        store().setProtectedString(weixin_settings::kOpenId, openid);
     }
 
     bool runUntilJournal(std::size_t count) {
@@ -237,7 +237,7 @@ TEST_F(MissionWeiXinTest, LoginChainTable) {
         EXPECT_EQ(javaPart.callCount("LoginWX"), c.authorisations);
         EXPECT_EQ(journal, c.heard);
         EXPECT_EQ(store().getProtectedString(weixin_settings::kAccessToken), c.accessAfter);
-        EXPECT_EQ(store().getString(weixin_settings::kOpenId), c.openidAfter);
+        EXPECT_EQ(store().getProtectedString(weixin_settings::kOpenId), c.openidAfter);
     }
 }
 
@@ -273,12 +273,12 @@ TEST_F(MissionWeiXinTest, GoodLoginHandsTheWholeRecordToEverySinkAndStoresTokens
     EXPECT_EQ(store().getProtectedString(weixin_settings::kRefreshToken), "RT-fresh-1");
     EXPECT_FLOAT_EQ(store().getFloat(weixin_settings::kExpiresIn), 7200.0f);
     EXPECT_EQ(store().getString(weixin_settings::kUnionId), "union-4d");
-    // The tokens never reach the plain file, nor the protected file in the clear.
+    // The tokens and the openid never reach the plain file, nor the protected file in the clear.
     EXPECT_EQ(store().getString(weixin_settings::kAccessToken), "");
+    EXPECT_EQ(store().getProtectedString(weixin_settings::kOpenId), "openid-9f8e");
     const std::string plain = settings.fileText(engine::SettingsStore::kValuesFileName);
     const std::string sealed = settings.fileText(engine::SettingsStore::kProtectedFileName);
-    EXPECT_NE(plain.find("openid-9f8e"), std::string::npos);
-    for (const char* secret : {"AT-fresh-1", "RT-fresh-1"}) {
+    for (const char* secret : {"AT-fresh-1", "RT-fresh-1", "openid-9f8e"}) {
         EXPECT_EQ(plain.find(secret), std::string::npos) << secret;
         EXPECT_EQ(sealed.find(secret), std::string::npos) << secret;
     }
@@ -439,11 +439,32 @@ TEST_F(MissionWeiXinTest, RefusedUserRecordClearsAllFiveKeys) {
     EXPECT_EQ(store().getProtectedString(weixin_settings::kAccessToken), "");
     EXPECT_EQ(store().getProtectedString(weixin_settings::kRefreshToken), "");
     EXPECT_EQ(store().getFloat(weixin_settings::kExpiresIn, -1.0f), 0.0f);
-    EXPECT_EQ(store().getString(weixin_settings::kOpenId, "x"), "");
+    EXPECT_EQ(store().getProtectedString(weixin_settings::kOpenId, "x"), "");
     EXPECT_EQ(store().getString(weixin_settings::kUnionId, "x"), "");
     // Written out, not only changed in memory.
     EXPECT_EQ(settings.fileText(engine::SettingsStore::kValuesFileName).find("openid-old"),
               std::string::npos);
+}
+
+// The openid is kept sealed. One that an earlier install left in the plain file still counts
+// for the next login, and moves to the sealed form rather than being lost.
+TEST_F(MissionWeiXinTest, AnOpenIdInThePlainFileMovesToTheSealedOneAndStillRefreshes) {
+    store().setProtectedString(weixin_settings::kAccessToken, "AT-old");
+    store().setProtectedString(weixin_settings::kRefreshToken, "RT-old");
+    store().setString(weixin_settings::kOpenId, "openid-old");
+    store().flush();
+    web.queueReply(FakeWebServer::kRefreshTokenPath, json(kTokenAnswer));
+    web.queueReply(FakeWebServer::kUserInfoPath, json(kUserAnswer));
+    mission->logonWeiXin();
+    ASSERT_TRUE(runUntilJournal(2));
+    EXPECT_EQ(paths(), (std::vector<std::string>{FakeWebServer::kRefreshTokenPath,
+                                                 FakeWebServer::kUserInfoPath}));
+    EXPECT_EQ(javaPart.callCount("LoginWX"), 0u) << "no new authorisation asked for";
+    EXPECT_EQ(store().getProtectedString(weixin_settings::kOpenId), "openid-9f8e");
+    EXPECT_EQ(store().getString(weixin_settings::kOpenId, "none"), "none");
+    const std::string plain = settings.fileText(engine::SettingsStore::kValuesFileName);
+    EXPECT_EQ(plain.find("openid-old"), std::string::npos);
+    EXPECT_EQ(plain.find("openid-9f8e"), std::string::npos);
 }
 
 TEST_F(MissionWeiXinTest, CountdownRefreshAndAlternativeUserRecordHandling) {
@@ -452,7 +473,7 @@ TEST_F(MissionWeiXinTest, CountdownRefreshAndAlternativeUserRecordHandling) {
     mission->Req_RefreshToken();
     ASSERT_TRUE(runUntilJournal(2));
     EXPECT_EQ(journal.front(), "first:fail:erro = -1");
-    EXPECT_EQ(store().getString(weixin_settings::kOpenId), "")
+    EXPECT_EQ(store().getProtectedString(weixin_settings::kOpenId), "")
         << "a refused countdown refresh empties the state";
     EXPECT_EQ(javaPart.callCount("LoginWX"), 0u);
 

@@ -81,7 +81,7 @@ TEST_F(LoginSceneTest, FromTheButtonToTheLobbyWithOneModifyAndOneAccountRequest)
     EXPECT_EQ(UserInfo::getInstance()->m_iLobbyState, 1);
     EXPECT_FALSE(overlayShown());
     EXPECT_TRUE(buttonEnabled());
-    EXPECT_EQ(engine::SettingsStore::getInstance()->getString("Accounts"), kOpenId);
+    EXPECT_EQ(engine::SettingsStore::getInstance()->getProtectedString("Accounts"), kOpenId);
     EXPECT_EQ(engine::SettingsStore::getInstance()->getString("Password"), "") << "no password is stored";
 
     const auto modify = bodiesOf(plaza::kMainUserService, svctest::kSubModify).front();

@@ -3,6 +3,7 @@
 
 #include "platform/engine/AudioPlayer.h"
 #include "platform/framework/GameDescription.h"
+#include "platform/framework/LoadingOverlay.h"
 #include "table/ZKSetScence.h"
 #include "tests/table/TableWorld.h"
 
@@ -12,7 +13,10 @@ using namespace tabletest;
 
 TEST_F(TableFixture, SeatingShowsTheOneTableInAFreshSceneEachTime) {
     ZKMJGameScence* built = manager->getTable();
+    // The spinner of the room connect blocks every touch until the table takes it away.
+    LoadingOverlay::getInstance()->show();
     seatPlayers();
+    EXPECT_FALSE(LoadingOverlay::getInstance()->isShown());
     const engine::RefPtr<engine::Scene> first(engine::Director::getInstance()->getRunningScene());
     EXPECT_EQ(built->getParent(), first.get());
     EXPECT_EQ(NoticeMsg::getInstance()->getParent(), built);

@@ -189,3 +189,56 @@ TEST_F(OperateTest, WithTheChiRowsOpenATouchOnTheHandStartsNoDrag) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace tabletest;
+using namespace tablerec;
+
+// A hand laid out in columns four cards high: its top layer reaches up to the operate panel.
+const std::vector<uint8_t> kTallHand = {s(3), s(3), s(4), s(6), s(6), s(7), s(8), s(9), s(9), s(10),
+                                        b(1), b(2), b(3), b(3), b(6), b(6), b(7), b(9), b(10), b(10)};
+
+class TallHandTest : public TableFixture {
+protected:
+    void SetUp() override {
+        TableFixture::SetUp();
+        seatPlayers();
+        game(game_cmd::SUB_S_GAME_START, gameStart(2, 2, kTallHand));
+        runFor(5.0);
+        game(game_cmd::SUB_S_SEND_CARD, sendCard(2, b(6)));
+        runFor(0.5);
+    }
+};
+
+TEST_F(TallHandTest, TheOperateButtonsTakeTheirTapsOverAHandOfFourLayers) {
+    float handTop = 0.0f;
+    for (const auto& card : seat(0).m_HandCards) {
+        handTop = std::max(handTop, card->convertToWorldSpace({0, card->getContentSize().height}).y);
+    }
+    ASSERT_GT(handTop, 300.0f) << "the hand stands four layers high";
+    struct Case {
+        uint32_t mask;
+        const char* pressed;
+        Bytes sent;
+    } cases[] = {
+        {0x28, "btnPeng", {0x00, 0x20, 0x00, 0x00, 0x00, 0x00}},
+        {0x28, "btnGuo", {0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+        {0x60, "btnHu", {0x00, 0x40, 0x00, 0x00, 0x00, 0x00}},
+    };
+    for (const Case& c : cases) {
+        const std::size_t before = sentGame(game_cmd::SUB_C_OPERATE_CARD).size();
+        game(game_cmd::SUB_S_OPERATE_NOTIFY, operateNotify(b(6), c.mask));
+        click(c.pressed);
+        ASSERT_EQ(sentGame(game_cmd::SUB_C_OPERATE_CARD).size(), before + 1) << c.pressed << " was not pressed";
+        EXPECT_EQ(sentGame(game_cmd::SUB_C_OPERATE_CARD).back(), c.sent) << c.pressed;
+        EXPECT_EQ(seat(0).getTouchCard(), nullptr) << "no hand card was picked up under " << c.pressed;
+    }
+    // The chi button opens its rows.
+    game(game_cmd::SUB_S_OPERATE_NOTIFY, operateNotify(b(6), 0x08));
+    click("btnChi");
+    EXPECT_FALSE(shown("optNode"));
+    EXPECT_EQ(seat(0).getTouchCard(), nullptr);
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "platform/engine/Actions.h"
@@ -7,8 +8,10 @@
 #include "platform/engine/Label.h"
 #include "platform/engine/ProgressTimer.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/SceneRenderer.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/SpriteFrame.h"
+#include "platform/engine/TextMetrics.h"
 #include "support/EngineHarness.h"
 
 namespace {
@@ -55,6 +58,31 @@ TEST_F(DisplayNodesTest, ALabelWithDimensionsWrapsToTheirWidthAndTakesTheirSize)
 
     testing_support::LogCapture log;
     EXPECT_EQ(Label::create("x", kDefaultFontName, 0), nullptr);
+}
+
+// Sizes come from asset files. A font size pango cannot hold (infinite, or past its int units)
+// lays out nothing, and such a width wraps nowhere; measuring and drawing both survive.
+TEST_F(DisplayNodesTest, ATextSizeOrWidthTooLargeForTheLayoutIsNoSizeOrNoWrap) {
+    const std::string text = "one two three four five six seven eight nine ten";
+    const Size oneLine = measureText(text, kDefaultFontName, 20);
+    ASSERT_GT(oneLine.width, 100.0f);
+    const float infinite = std::numeric_limits<float>::infinity();
+    for (const float width : {infinite, 1e30f, 3e6f}) {
+        SCOPED_TRACE(width);
+        EXPECT_EQ(measureText(text, kDefaultFontName, 20, width), oneLine);
+    }
+    for (const float size : {infinite, std::numeric_limits<float>::quiet_NaN(), 1e30f, 3e6f}) {
+        SCOPED_TRACE(size);
+        EXPECT_EQ(measureText(text, kDefaultFontName, size), Size(0, 0));
+    }
+    EXPECT_TRUE(isUsableFontSize(2.0f));
+
+    Label* label = Label::create(text, kDefaultFontName, 20);
+    label->setDimensions(1e30f, 0);
+    label->setPosition({640, 360});
+    engine_.scene()->addChild(label);
+    EXPECT_EQ(label->getTextSize(), oneLine);
+    renderScene(engine_.scene(), Size(160, 90));
 }
 
 TEST_F(DisplayNodesTest, AClippingNodeRunsItsStencilWithItAndKeepsItOutOfItsChildren) {

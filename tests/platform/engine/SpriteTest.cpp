@@ -139,6 +139,13 @@ TEST_F(SpriteTest, SpritesTakeTheSizeOfTheirPicture) {
     Sprite* jpeg = Sprite::create("loading_bg.jpg");
     ASSERT_NE(jpeg, nullptr);
     EXPECT_EQ(jpeg->getContentSize(), Size(1280, 720));
+
+    // Markers without a length (TEM, a restart) before the frame header are stepped over.
+    const std::string header = jpegHeader(640, 360);
+    write("marked.jpg", header.substr(0, 2) + std::string("\xFF\x01\xFF\xD3", 4) + header.substr(2));
+    Sprite* marked = Sprite::create("marked.jpg");
+    ASSERT_NE(marked, nullptr);
+    EXPECT_EQ(marked->getContentSize(), Size(640, 360));
 }
 
 TEST_F(SpriteTest, MissingPicturesGiveNoneAndAMissedChangeKeepsThePicture) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/framework/ByteStream.h"
 #include "platform/framework/InGameServerQuery.h"
 #include "platform/framework/NetProtocol.h"
 #include "platform/framework/PublicNoticeService.h"
@@ -96,6 +97,51 @@ TEST_F(PlazaQueriesTest, ANoticeAskedFromInsideAResultIsAnsweredToo) {
     notices.requestNotice("DownloadHttp");
     ASSERT_TRUE(loop.runUntil([&] { return receiver.results.size() == 2; }));
     EXPECT_EQ(receiver.results[1], (NoticeResult{"AndroidVersion", 0, "1.2.3"}));
+}
+
+// A result under another key than the waiting request's is no answer to it: the request keeps
+// waiting for its own result, or fails when the connection goes.
+TEST_F(PlazaQueriesTest, ANoticeResultUnderAnotherKeyDoesNotAnswerTheWaitingRequest) {
+    std::vector<std::pair<std::string, std::string>> answers;  // key and text, in order
+    bool closeAfter = false;
+    plaza.on(3, framework::plaza::kSubNoticeByKey, [&](PeerSession& session, const ReceivedFrame&) {
+        for (const auto& [key, text] : answers) {
+            framework::ByteWriter body;
+            body.i32(0).fixedText(key, framework::plaza::kNoticeKeySize).cText(text);
+            session.send(3, framework::plaza::kSubNoticeResult, body.take());
+        }
+        if (closeAfter) {
+            session.drop();
+        }
+    });
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> answers;
+        bool closeAfter;
+        std::vector<NoticeResult> expected;
+    } cases[] = {
+        {"the wrong key, then the right one",
+         {{"DownloadHttp", "http://d"}, {"Notice", "welcome"}},
+         false,
+         {{"Notice", 0, "welcome"}}},
+        {"only the wrong key, then the close",
+         {{"Notic", "welcome"}},
+         true,
+         {{"Notice", -1, ""}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        answers = c.answers;
+        closeAfter = c.closeAfter;
+        NoticeReceiver receiver;
+        framework::PublicNoticeService notices("127.0.0.1", plaza.port());
+        notices.setMissionSink(&receiver);
+        notices.requestNotice("Notice");
+        ASSERT_TRUE(loop.runUntil([&] { return !receiver.results.empty(); }));
+        loop.run(5);
+        EXPECT_EQ(receiver.results, c.expected);
+        EXPECT_EQ(notices.waitingRequests(), 0u);
+    }
 }
 
 TEST_F(PlazaQueriesTest, EveryWaitingNoticeFailsWhenTheConnectionGoes) {

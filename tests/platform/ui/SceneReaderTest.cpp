@@ -58,6 +58,11 @@ TEST_F(SceneReaderTest, TreeCarriesTheFileKindsNamesAndProperties) {
     engine::Node* fixed = root->getChildByName("fixed");
     ASSERT_NE(fixed, nullptr);
     EXPECT_EQ(fixed->getTag(), 7);
+    // A scale is one number or a pair; neither is logged as wrong.
+    EXPECT_FLOAT_EQ(fixed->getScaleX(), 0.8f);
+    EXPECT_FLOAT_EQ(fixed->getScaleY(), 0.8f);
+    EXPECT_FLOAT_EQ(root->getChildByName("side")->getScaleX(), -1.0f);
+    EXPECT_FALSE(log.contains("\"scale\" should be"));
     // Children keep the file's order; the node of an unknown kind is left out.
     EXPECT_EQ(root->getChildrenCount(), 5u);
     EXPECT_EQ(root->getChildByName("unknownKind"), nullptr);

@@ -1,0 +1,402 @@
+// Writes the seed corpus of every harness (fuzz/corpus/<harness>/): a few valid inputs each,
+// built with the peers' record builders and the tests' reply helpers, in the layouts the
+// harnesses read (fuzz/support/FuzzInput.h). Run it again when a record or a layout changes:
+//   build/fuzz/fuzz/make_fuzz_seeds fuzz/corpus
+#include <cairo.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "fuzz/support/FuzzInput.h"
+#include "peers/FakePlazaServer.h"
+#include "peers/FakeRoomServer.h"
+#include "platform/engine/SceneRenderer.h"
+#include "platform/engine/SettingsStore.h"
+#include "platform/framework/ByteStream.h"
+#include "platform/framework/FrameCodec.h"
+#include "platform/framework/NetProtocol.h"
+#include "platform/framework/TextUtility.h"
+#include "services/PlazaScript.h"
+#include "services/StreamBodies.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+using fuzzing::appendMessage;
+using fuzzing::appendSized;
+using peers::FakePlazaServer;
+using peers::FakeRoomServer;
+using peers::FakeRoomUser;
+using svctest::StreamBody;
+
+fs::path corpus;
+
+void writeSeed(const std::string& harness, const std::string& name, const Bytes& bytes) {
+    const fs::path folder = corpus / harness;
+    fs::create_directories(folder);
+    std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes fileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Bytes textBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+Bytes concat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& part : parts) {
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+}
+
+// Frames ------------------------------------------------------------------------------------
+
+void frameSeeds() {
+    peers::FakeAccount account;
+    const Bytes logon = FakePlazaServer::logonSuccessBody(account);
+    const Bytes servers = FakePlazaServer::serverEntriesBody(
+        {FakePlazaServer::server(2, 407, 8600, 8), FakePlazaServer::server(7, 407, 8601)});
+    const Bytes stream = concat({framework::encodeFrame(0, 1, nullptr, 0),
+                                 framework::encodeFrame(1, 100, logon.data(), logon.size()),
+                                 framework::encodeFrame(2, 101, servers.data(), servers.size()),
+                                 framework::encodeFrame(1, 102, nullptr, 0)});
+    writeSeed("frame", "logon-in-one-read", concat({{0}, stream}));
+    writeSeed("frame", "logon-in-small-reads", concat({{3, 1, 2, 7}, stream}));
+    Bytes broken = stream;
+    const Bytes over = {0x01, 0x00, 0x01, 0x00, 1, 0, 2, 0};  // 65537 bytes announced
+    broken.insert(broken.begin() + 8, over.begin(), over.end());
+    writeSeed("frame", "header-over-the-bound", concat({{1, 5}, broken}));
+}
+
+// Plaza -------------------------------------------------------------------------------------
+
+Bytes plazaInput(uint8_t kind, uint8_t variant, bool close, const std::vector<fuzzing::Message>& replies) {
+    Bytes out = {kind, variant, static_cast<uint8_t>(close ? 1 : 0)};
+    for (const fuzzing::Message& reply : replies) {
+        appendMessage(out, reply.main, reply.sub, reply.body);
+    }
+    return out;
+}
+
+Bytes gameRecordChild(uint32_t tag) {
+    StreamBody body;
+    body.word(tag + 3).word(tag + 4).i32s({static_cast<int32_t>(tag + 5)});
+    body.word(2).bytes({static_cast<uint8_t>(tag), 0xAB});
+    body.bytes(Bytes(16, static_cast<uint8_t>(tag)));
+    body.text("child").word(tag + 1).word(tag + 2);
+    return body.take();
+}
+
+Bytes gameRecord(uint32_t tag, int children) {
+    StreamBody body;
+    body.word(tag + 3).i32s({static_cast<int32_t>(tag + 6), 66}).texts({"r", "x"});
+    body.i32s({static_cast<int32_t>(tag + 5)}).bytes(Bytes(16, static_cast<uint8_t>(tag + 8)));
+    body.word(static_cast<uint32_t>(children));
+    Bytes out = body.take();
+    for (int c = 0; c < children; ++c) {
+        const Bytes child = gameRecordChild(tag + 100 * static_cast<uint32_t>(c + 1));
+        out.insert(out.end(), child.begin(), child.end());
+    }
+    const Bytes tail = StreamBody().word(tag + 4).text("total").word(tag + 1).word(tag + 2).take();
+    out.insert(out.end(), tail.begin(), tail.end());
+    return out;
+}
+
+Bytes noticeResult(int32_t code, const std::string& key, const std::string& utf8) {
+    framework::ByteWriter body;
+    body.i32(code).fixedText(key, framework::plaza::kNoticeKeySize).cText(utility::utf8ToGb2312(utf8));
+    return body.take();
+}
+
+void plazaSeeds() {
+    peers::FakeAccount account;
+    account.headHttp = "http://head.example/abc/0";
+    const Bytes servers = FakePlazaServer::serverEntriesBody(
+        {FakePlazaServer::server(2, 407, 8600, 8), FakePlazaServer::server(7, 407, 8601)});
+    writeSeed("plaza", "login-accepted",
+              plazaInput(0, 0, false,
+                         {{1, 100, FakePlazaServer::logonSuccessBody(account)},
+                          {2, 101, servers},
+                          {2, 200, {}},
+                          {1, 102, {}}}));
+    writeSeed("plaza", "login-refused",
+              plazaInput(0, 0, true, {{1, 101, peers::LoopbackServer::codeAndText(3, "帐号不存在")}}));
+    svctest::AccountInfo info;
+    info.ip = "10.1.2.3";
+    writeSeed("plaza", "individual-items-and-account",
+              plazaInput(1, 0 | (1 << 3), false,
+                         {{3, 301, svctest::itemsBody(1001, {{11, "10.0.0.1"}, {10, "http://h/0"}})},
+                          {3, 304, svctest::accountInfoBody(info)}}));
+    writeSeed("plaza", "individual-modify-results",
+              plazaInput(1, 2 | (3 << 3) | 0x40, true,
+                         {{3, 900, svctest::operateResult(0, "修改成功")},
+                          {3, 520, framework::ByteWriter().i32(0).take()},
+                          {3, 901, svctest::operateResult(1, "失败")}}));
+    writeSeed("plaza", "individual-records",
+              plazaInput(1, 4 | (5 << 3), true,
+                         {{3, 306, StreamBody().i32s({1, 2, 3}).texts({"a", "b", "c"}).take()},
+                          {3, 307, StreamBody().i32s({4, 5, 6}).texts({"d", "e", "f"}).take()}}));
+    StreamBody list;
+    list.word(9).word(2);
+    Bytes listBody = list.take();
+    for (const Bytes& record : {gameRecord(10, 2), gameRecord(20, 0)}) {
+        listBody.insert(listBody.end(), record.begin(), record.end());
+    }
+    writeSeed("plaza", "game-record-list", plazaInput(2, 1, false, {{3, 550, listBody}}));
+    writeSeed("plaza", "game-total-record", plazaInput(2, 0, false, {{3, 551, gameRecord(30, 1)}}));
+    writeSeed("plaza", "exchange-list",
+              plazaInput(3, 0, false,
+                         {{3, 1001, StreamBody().i32s({1}).i32s({2}).i32s({3}).i32s({4}).i32s({5})
+                                        .texts({"a"}).texts({"b"}).texts({"c"}).i32s({6}).take()}}));
+    writeSeed("plaza", "face-changed",
+              plazaInput(4, 1, false, {{3, 120, framework::ByteWriter().u16(3).u32(0).take()},
+                                      {3, 900, svctest::operateResult(0, "ok")}}));
+    writeSeed("plaza", "exchange-result", plazaInput(5, 3, true, {{3, 900, svctest::operateResult(0, "ok")}}));
+    writeSeed("plaza", "match-sign-up",
+              plazaInput(6, 0, false, {{3, 202, concat({{1, 1}, textBytes("报名成功")})}}));
+    writeSeed("plaza", "in-game-server",
+              plazaInput(7, 0, false, {{3, 305, framework::ByteWriter().u32(1001).u32(2).take()}}));
+    writeSeed("plaza", "notices",
+              plazaInput(8, 0x83, true,
+                         {{3, 342, noticeResult(0, "Notice", "欢迎")},
+                          {3, 342, noticeResult(0, "DownloadHttp", "http://download.example/")},
+                          {3, 342, noticeResult(1, "", "")}}));
+}
+
+// Room --------------------------------------------------------------------------------------
+
+FakeRoomUser roomUser(uint32_t id, uint16_t table, uint16_t chair, uint8_t status) {
+    FakeRoomUser user;
+    user.userId = id;
+    user.gameId = id + 50000;
+    user.table = table;
+    user.chair = chair;
+    user.status = status;
+    user.nickname = "玩家" + std::to_string(id);
+    user.logonIp = "10.0.0." + std::to_string(id % 100);
+    user.headHttp = "http://head.example/" + std::to_string(id) + "/0";
+    return user;
+}
+
+std::vector<fuzzing::Message> roomLogon(uint8_t ownStatus) {
+    const bool seated = ownStatus >= 2;
+    return {{1, 100, framework::ByteWriter().u32(1).u32(2).take()},
+            {2, 100, {}},
+            {2, 101, FakeRoomServer::configServer(8)},
+            {2, 104, {}},
+            {3, 100, FakeRoomServer::userRecord(roomUser(1001, seated ? 4 : 0xFFFF,
+                                                         seated ? 0 : 0xFFFF, ownStatus))},
+            {3, 100, FakeRoomServer::userRecord(roomUser(1002, 4, 1, 3))},
+            {1, 102, {}}};
+}
+
+Bytes roomInput(uint8_t how, uint8_t flags, std::vector<fuzzing::Message> messages) {
+    Bytes out = {how, flags};
+    for (const fuzzing::Message& message : messages) {
+        appendMessage(out, message.main, message.sub, message.body);
+    }
+    return out;
+}
+
+void roomSeeds() {
+    std::vector<fuzzing::Message> sitDown = roomLogon(1);
+    sitDown.push_back({3, 102, FakeRoomServer::userStatus(1001, 4, 0, 2)});
+    sitDown.push_back({100, 100, {1, 0}});
+    sitDown.push_back({100, 101, Bytes(6, 0)});
+    sitDown.push_back({3, 100, FakeRoomServer::userRecord(roomUser(1003, 4, 2, 2))});
+    sitDown.push_back({3, 101, FakeRoomServer::userScore(1002, 120)});
+    sitDown.push_back({4, 100, FakeRoomServer::systemMessage(2, "系统消息")});
+    sitDown.push_back({100, 12, FakeRoomServer::voiceMessage(1, concat({textBytes("#!AMR\n"), Bytes(64, 7)}))});
+    sitDown.push_back({3, 104, FakeRoomServer::userLeave(1003)});
+    writeSeed("room", "logon-sit-down-and-play", roomInput(0, 0, sitDown));
+
+    FakeRoomServer::PrivateRoomInfo info;
+    info.roomKind = 1;
+    info.playRule = 0x015;
+    info.roomNumber = 123456;
+    info.creatorUserId = 1001;
+    info.totalCount = 10;
+    info.values = {1, 2, 3};
+    std::vector<fuzzing::Message> create = roomLogon(1);
+    create.push_back({10, 401, FakeRoomServer::privateInfo()});
+    create.push_back({10, 403, Bytes(12, 1)});
+    create.push_back({3, 102, FakeRoomServer::userStatus(1001, 4, 0, 2)});
+    create.push_back({10, 405, FakeRoomServer::privateRoomInfo(info)});
+    create.push_back({10, 406, FakeRoomServer::dismissInfo({0, 1}, {2}, 1)});
+    create.push_back({10, 407, FakeRoomServer::privateEnd({10, -5, -5}, {1, 2, 3})});
+    writeSeed("room", "create-private-room", roomInput(1, 0, create));
+
+    std::vector<fuzzing::Message> join = roomLogon(1);
+    join.push_back({10, 401, FakeRoomServer::privateInfo(1)});
+    join.push_back({3, 102, FakeRoomServer::userStatus(1001, 4, 0, 2)});
+    join.push_back({4, 101, textBytes("房间已关闭")});
+    writeSeed("room", "join-and-server-close", roomInput(2, 1, join));
+
+    std::vector<fuzzing::Message> rejoin = roomLogon(5);
+    rejoin.push_back({100, 100, {2, 0}});
+    rejoin.push_back({100, 101, Bytes(661, 1)});
+    writeSeed("room", "rejoin-running-game-then-time-out", roomInput(0, 2, rejoin));
+
+    writeSeed("room", "logon-refused",
+              roomInput(0, 1, {{1, 101, peers::LoopbackServer::codeAndText(5, "房间已满")}}));
+}
+
+// Web ---------------------------------------------------------------------------------------
+
+Bytes webInput(uint8_t chain, const std::vector<std::string>& bodies) {
+    Bytes out = {chain};
+    for (const std::string& body : bodies) {
+        out.push_back(0);  // status 200
+        appendSized(out, body);
+    }
+    return out;
+}
+
+void webSeeds() {
+    const std::string token =
+        R"({"access_token":"AT-1","expires_in":7200,"refresh_token":"RT-1","openid":"openid-9f8e","scope":"snsapi_userinfo","unionid":"union-4d"})";
+    const std::string user =
+        R"({"openid":"openid-9f8e","nickname":"张三","sex":2,"province":"湖南","city":"长沙","country":"中国","headimgurl":"http://head.example/abc/0","privilege":[],"unionid":"union-4d"})";
+    const std::string error = R"({"errcode":40030,"errmsg":"invalid refresh_token"})";
+    const std::string location =
+        R"({"status":0,"message":"query ok","result":{"ip":"10.1.2.3","location":{"lat":28.2,"lng":112.9},"ad_info":{"nation":"中国","province":"湖南省","city":"长沙市","district":"","adcode":430100}}})";
+    writeSeed("web", "authorised", webInput(0, {token, token, user, location}));
+    writeSeed("web", "refreshed", webInput(1, {token, token, user, location}));
+    writeSeed("web", "refresh-refused", webInput(1, {token, error, user, location}));
+    writeSeed("web", "user-record-refused", webInput(0, {token, token, error, location}));
+    writeSeed("web", "location", webInput(2, {token, token, user, location}));
+    writeSeed("web", "location-refused",
+              webInput(2, {token, token, user, R"({"status":311,"message":"key error"})"}));
+}
+
+// Local files -------------------------------------------------------------------------------
+
+void fileSeeds(const fs::path& source) {
+    for (const auto& entry : fs::directory_iterator(source / "tests/platform/ui/data/Test_res")) {
+        if (entry.path().extension() == ".json") {
+            writeSeed("scene_file", entry.path().stem().string(), concat({{0}, fileBytes(entry.path())}));
+        }
+    }
+    // A few of the app's own screens and sheets, as the install ships them.
+    const fs::path assets = source / "assets/ClientZK_VEM";
+    for (const char* screen : {"Login_res/Login.json", "Lobby_res/Lobby.json",
+                               "kv_game_res/DissMissScene.json", "kv_game_res/WinLayer.json",
+                               "Setting_res/SetScene.json", "CreateRoom_res/GamesLayer.json"}) {
+        if (fs::exists(assets / screen)) {
+            writeSeed("scene_file", fs::path(screen).stem().string(),
+                      concat({{0}, fileBytes(assets / screen)}));
+        }
+    }
+    for (const char* sheet : {"ui1.json", "kv_game_res/card.json"}) {
+        if (fs::exists(assets / sheet)) {
+            writeSeed("scene_file", "sheet-" + fs::path(sheet).stem().string(),
+                      concat({{1}, fileBytes(assets / sheet)}));
+        }
+    }
+    writeSeed("scene_file", "sheet",
+              concat({{1}, textBytes(R"({"frames":[{"name":"s_card1.png","width":46,"height":66},)"
+                                     R"({"name":"btn_out.png","width":160,"height":64}]})")}));
+
+    const fs::path script = source / "assets/ClientZK_VEM/Script";
+    const Bytes skins = fileBytes(script / "ZKWidgetSkin.xml");
+    for (const char* layout : {"NoticeMsg.xml", "PopScence.xml"}) {
+        for (const uint8_t flags : {uint8_t{0}, uint8_t{3}}) {
+            Bytes input = {flags};
+            appendSized(input, std::string(skins.begin(), skins.end()));
+            const Bytes file = fileBytes(script / layout);
+            input.insert(input.end(), file.begin(), file.end());
+            writeSeed("xml_layout", std::string(layout) + "-" + std::to_string(flags), input);
+        }
+    }
+    for (const char* table : {"ZKScriptValue.xml", "ZKScriptValueStr.xml"}) {
+        writeSeed("script_values", table, fileBytes(script / table));
+    }
+}
+
+void settingsSeeds() {
+    const fs::path folder = fs::temp_directory_path() / "zk-seed-settings";
+    fs::remove_all(folder);
+    engine::SettingsStore* store = engine::SettingsStore::getInstance();
+    store->open(folder.string());
+    store->setFloat("Music", 0.7f);
+    store->setFloat("Effect", 0.1f);
+    store->setInt("mandarin", 1);
+    store->setBool("flag", true);
+    store->setString("openid", "openid-9f8e");
+    store->setString("DownloadHttp", "http://download.example/");
+    store->setProtectedString("access_token", "AT-1");
+    store->setProtectedString("refresh_token", "RT-1");
+    store->flush();
+    const Bytes plain = fileBytes(folder / "settings.json");
+    const Bytes sealed = fileBytes(folder / "protected.json");
+    const Bytes key = fileBytes(folder / engine::SettingsStore::kKeyFolderName /
+                                engine::SettingsStore::kKeyFileName);
+    auto input = [&](uint8_t present) {
+        Bytes out = {present};
+        appendSized(out, std::string(plain.begin(), plain.end()));
+        appendSized(out, std::string(sealed.begin(), sealed.end()));
+        out.insert(out.end(), key.begin(), key.end());
+        return out;
+    };
+    writeSeed("settings", "all-three-files", input(7));
+    writeSeed("settings", "plain-only", input(1));
+    writeSeed("settings", "protected-without-key", input(3));
+    writeSeed("settings", "key-beside-the-values", input(11));
+    store->reset();
+    fs::remove_all(folder);
+}
+
+void imageSeeds() {
+    const fs::path path = fs::temp_directory_path() / "zk-seed.png";
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 12, 8);
+    cairo_t* cr = cairo_create(image);
+    cairo_set_source_rgba(cr, 0.8, 0.3, 0.1, 0.9);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    engine::writePng(image, path.string());
+    cairo_surface_destroy(image);
+    writeSeed("head_image", "small.png", fileBytes(path));
+    fs::remove(path);
+    // The smallest baseline JPEG: a 1 x 1 grey picture.
+    const Bytes jpeg = {
+        0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00, 0x08, 0x06, 0x06, 0x07, 0x06, 0x05, 0x08, 0x07,
+        0x07, 0x07, 0x09, 0x09, 0x08, 0x0A, 0x0C, 0x14, 0x0D, 0x0C, 0x0B, 0x0B, 0x0C, 0x19, 0x12,
+        0x13, 0x0F, 0x14, 0x1D, 0x1A, 0x1F, 0x1E, 0x1D, 0x1A, 0x1C, 0x1C, 0x20, 0x24, 0x2E, 0x27,
+        0x20, 0x22, 0x2C, 0x23, 0x1C, 0x1C, 0x28, 0x37, 0x29, 0x2C, 0x30, 0x31, 0x34, 0x34, 0x34,
+        0x1F, 0x27, 0x39, 0x3D, 0x38, 0x32, 0x3C, 0x2E, 0x33, 0x34, 0x32, 0xFF, 0xC0, 0x00, 0x0B,
+        0x08, 0x00, 0x01, 0x00, 0x01, 0x01, 0x01, 0x11, 0x00, 0xFF, 0xC4, 0x00, 0x14, 0x00, 0x01,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x09, 0xFF, 0xC4, 0x00, 0x14, 0x10, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xDA, 0x00, 0x08, 0x01,
+        0x01, 0x00, 0x00, 0x3F, 0x00, 0x2A, 0x9F, 0xFF, 0xD9};
+    writeSeed("head_image", "tiny.jpg", jpeg);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+        return 2;
+    }
+    corpus = argv[1];
+    frameSeeds();
+    plazaSeeds();
+    roomSeeds();
+    webSeeds();
+    fileSeeds(ZK_SOURCE_DIR);
+    settingsSeeds();
+    imageSeeds();
+    std::printf("seeds written to %s\n", corpus.c_str());
+    return 0;
+}
