@@ -158,19 +158,24 @@ TEST_F(RestoreTest, ATurnNoticeAfterARestoreThatNamedNoChairLetsThePlayerDiscard
     EXPECT_EQ(sentGame(game_cmd::SUB_C_OUT_CARD)[0], Bytes{code});
 }
 
-TEST_F(RestoreTest, AStatusRecordOfTheWrongSizeChangesNothing) {
+TEST_F(RestoreTest, AStatusRecordOfTheWrongSizeOrWithAWeaveOfNoCardChangesNothing) {
     seatPlayers();
     game(game_cmd::SUB_S_GAME_START, gameStart(1, 1, kHand));
     runFor(5.0);
     const auto hand = handCounts();
-    Bytes broken = statusPlay(runningGame());
-    broken.pop_back();
-    dropAndReconnect(game_cmd::kStatusPlay, broken);
-    EXPECT_FALSE(LoadingOverlay::getInstance()->isShown()) << "the player is not left behind a spinner";
-    EXPECT_EQ(handCounts(), hand);
-    EXPECT_EQ(table().m_iLeftCardCount, 19);
-    EXPECT_EQ(table().getGameState(), ZKMJGameScence::kStatePlaying);
-    EXPECT_EQ(sentGame(game_cmd::SUB_C_DEAL_FINISHED).size(), 1u) << "only the deal's";
+    Bytes shortRecord = statusPlay(runningGame());
+    shortRecord.pop_back();
+    CMD_S_StatusPlay spoiled = runningGame();
+    spoiled.WeaveItemArray[1][1].cbCardData[1] = 0x2B;
+    for (const Bytes& broken : {shortRecord, statusPlay(spoiled)}) {
+        dropAndReconnect(game_cmd::kStatusPlay, broken);
+        EXPECT_FALSE(LoadingOverlay::getInstance()->isShown()) << "the player is not left behind a spinner";
+        EXPECT_EQ(handCounts(), hand);
+        EXPECT_EQ(table().m_iLeftCardCount, 19);
+        EXPECT_EQ(table().getPlayerByChairID(1)->m_cbWeaveCount, 0);
+        EXPECT_EQ(table().getGameState(), ZKMJGameScence::kStatePlaying);
+        EXPECT_EQ(sentGame(game_cmd::SUB_C_DEAL_FINISHED).size(), 1u) << "only the deal's";
+    }
 
     // The good record that follows restores the table.
     server.sendToClient(100, 101, statusPlay(runningGame()));
