@@ -172,6 +172,17 @@ bool read(const void* data, int size, CMD_S_GameStart& out) {
     if (!isChair(record.wCurrentUser)) {
         return refuse("CMD_S_GameStart", "wCurrentUser", record.wCurrentUser);
     }
+    // The bytes that are cards, counted as the hand will count them: no card more often than
+    // the deck holds it.
+    uint8_t counts[kCardIndexCount] = {};
+    for (uint8_t card : record.cbCardData) {
+        if (isCard(card)) {
+            ++counts[CGameLogic::getInstance()->SwitchToCardIndex(card)];
+        }
+    }
+    if (!countsInRange(counts)) {
+        return refuse("CMD_S_GameStart", "dealt cards", total(counts));
+    }
     out = record;
     return true;
 }

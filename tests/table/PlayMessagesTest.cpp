@@ -135,6 +135,7 @@ TEST_F(PlayTest, FieldsOutOfRangeDropTheMessage) {
         {game_cmd::SUB_S_OUT_FOUL_CARD, outFoulCard(0, 0)},
         {game_cmd::SUB_S_TWO_SAO_CHUAN, twoSaoChuan(s(2), 3)},
         {game_cmd::SUB_S_GAME_START, gameStart(3, 0, hand21())},
+        {game_cmd::SUB_S_GAME_START, gameStart(0, 0, {b(1), b(1), b(1), b(1), b(1), s(2), s(3)})},
     };
     for (const auto& [sub, body] : messages) {
         // A chi record of four groups is one byte too long: refused by its size as well.
