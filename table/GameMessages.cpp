@@ -135,6 +135,9 @@ bool checkStatusPlay(const CMD_S_StatusPlay& play) {
     if (!isCardOrNone(play.cbOutCardData)) {
         return refuse(name, "cbOutCardData", play.cbOutCardData);
     }
+    if (play.cbLeftCardCount > CMD_S_GameEnd::kMaxLeftCards) {
+        return refuse(name, "cbLeftCardCount", play.cbLeftCardCount);
+    }
     if (!countsInRange(play.cbCardIndex) || total(play.cbCardIndex) > kMaxHandCardCount) {
         return refuse(name, "hand count", total(play.cbCardIndex));
     }

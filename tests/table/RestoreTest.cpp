@@ -158,7 +158,7 @@ TEST_F(RestoreTest, ATurnNoticeAfterARestoreThatNamedNoChairLetsThePlayerDiscard
     EXPECT_EQ(sentGame(game_cmd::SUB_C_OUT_CARD)[0], Bytes{code});
 }
 
-TEST_F(RestoreTest, AStatusRecordOfTheWrongSizeOrWithAWeaveOfNoCardChangesNothing) {
+TEST_F(RestoreTest, AStatusRecordOfTheWrongSizeOrOutOfRangeChangesNothing) {
     seatPlayers();
     game(game_cmd::SUB_S_GAME_START, gameStart(1, 1, kHand));
     runFor(5.0);
@@ -167,7 +167,9 @@ TEST_F(RestoreTest, AStatusRecordOfTheWrongSizeOrWithAWeaveOfNoCardChangesNothin
     shortRecord.pop_back();
     CMD_S_StatusPlay spoiled = runningGame();
     spoiled.WeaveItemArray[1][1].cbCardData[1] = 0x2B;
-    for (const Bytes& broken : {shortRecord, statusPlay(spoiled)}) {
+    CMD_S_StatusPlay overfull = runningGame();
+    overfull.cbLeftCardCount = 200;
+    for (const Bytes& broken : {shortRecord, statusPlay(spoiled), statusPlay(overfull)}) {
         dropAndReconnect(game_cmd::kStatusPlay, broken);
         EXPECT_FALSE(LoadingOverlay::getInstance()->isShown()) << "the player is not left behind a spinner";
         EXPECT_EQ(handCounts(), hand);
