@@ -69,6 +69,14 @@ bool LoopbackWorld::start(std::string& error) {
         error = "cannot listen on the loopback interface";
         return false;
     }
+    // The room server names every seat's head picture in its user records, as the user
+    // service does: a table that comes back after a dropped connection gets its users afresh
+    // from those records.
+    for (uint16_t chair = 0; chair < 3; ++chair) {
+        if (script_.seat(chair).headHttp.empty()) {
+            script_.setHeadAddress(chair, headAddress(script_.seat(chair).userId));
+        }
+    }
     match_ = &room_.playMatch(script_);
     scriptPlaza();
     scriptWeb();
@@ -104,7 +112,7 @@ void LoopbackWorld::scriptPlaza() {
         user.nickname = seat.name;
         user.insure = chair == 0 ? kRoomCards : 0;
         user.ip = seat.ip.empty() ? "127.0.0.1" : seat.ip;
-        user.headAddress = headAddress(seat.userId);
+        user.headAddress = seat.headHttp;
         users.push_back(user);
     }
     peers::answerUserService(plaza_, std::move(users));

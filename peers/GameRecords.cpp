@@ -46,7 +46,7 @@ std::vector<uint8_t> encode(const GameStartRecord& record) {
 std::vector<uint8_t> encode(const TiCardRecord& record) {
     ByteWriter out(game::kTiCardSize);
     out.u16(record.chair).u8(record.card).u8(record.removed).u16(record.copyValue);
-    out.u8(record.keepsTurn).u8(record.fromWeave);
+    out.u8(record.keepsTurn).u8(record.ownFour);
     return out.take();
 }
 

@@ -103,7 +103,10 @@ struct TiCardRecord {
     uint8_t removed = 0;       // cards taken out of the acting hand
     uint16_t copyValue = 0;    // into the new weave's two copy fields
     uint8_t keepsTurn = 0;     // 0: the ti takes the turn
-    uint8_t fromWeave = 0;     // an existing wei or kan of the card becomes the ti
+    // Non-zero when all four are the chair's own, an existing wei or kan of the card or four
+    // in the hand; zero when the fourth was turned from the stock. The seats lay a ti of four
+    // held cards only when it is set.
+    uint8_t ownFour = 0;
 };
 
 // Sub 102, 6 bytes.

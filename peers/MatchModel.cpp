@@ -312,9 +312,11 @@ bool MatchModel::applyRecord(const TiCardRecord& record, std::string& error) {
                 "; the ti takes " + std::to_string(record.removed) + " from the hand";
         return false;
     }
-    const int weave = record.fromWeave != 0 ? findWeave(seat, record.card, {kActionWei, kActionKan})
-                                            : -1;
-    if (record.fromWeave != 0 && weave < 0) {
+    const bool fromHand = record.removed == 4;
+    const int weave = record.ownFour != 0 && !fromHand
+                          ? findWeave(seat, record.card, {kActionWei, kActionKan})
+                          : -1;
+    if (record.ownFour != 0 && !fromHand && weave < 0) {
         error = chairText(record.chair) + " has no wei or kan of " + cardName(record.card) +
                 " to turn into a ti";
         return false;

@@ -122,6 +122,11 @@ public:
     const MatchSeat& localSeat() const { return seats_[localChair_]; }
     uint16_t localChair() const { return localChair_; }
     int gameCount() const { return gameCount_; }
+    // The head-image address the room server's user record gives the seat (a world that
+    // serves the pictures itself knows it only once it listens).
+    void setHeadAddress(uint16_t chair, std::string address) {
+        seats_[chair % game::kChairCount].headHttp = std::move(address);
+    }
 
     const std::vector<ScriptStep>& steps() const { return steps_; }
     // The match before step `step` runs (steps().size(): after the last step).

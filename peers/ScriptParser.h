@@ -51,6 +51,8 @@ private:
     int32_t readXing(ScriptFields& fields, GameEndRecord& record);
     void fillWinner(ScriptFields& fields, uint16_t winner, int32_t xingTotal,
                     GameEndRecord& record);
+    std::vector<tagWeaveItem> winningArrangement(uint16_t winner, const tagHuCardInfo& info,
+                                                 uint8_t huCard) const;
     void fillLeftAndHands(GameEndRecord& record) const;
     std::optional<GameMessage> buildScores(ScriptFields& fields, const std::string& kind);
     bool sendRoomRecord(ScriptFields& fields, const std::string& kind, ScriptStep& step);

@@ -177,7 +177,8 @@ std::optional<GameMessage> ScriptParser::buildWeave(ScriptFields& fields, const 
                    (w.dwWeaveKind == kActionWei || w.dwWeaveKind == kActionKan);
         });
         TiCardRecord record{chair, card, removed, copy, 0, 0};
-        record.fromWeave = fields.flag("fromWeave").value_or(laid && held < 4) ? 1 : 0;
+        const bool fromWeave = fields.flag("fromWeave").value_or(laid && held < 4);
+        record.ownFour = fromWeave || removed == 4 ? 1 : 0;
         record.keepsTurn = fields.flag("keepsTurn").value_or(false) ? 1 : 0;
         return record;
     }
@@ -366,14 +367,11 @@ void ScriptParser::fillWinner(ScriptFields& fields, uint16_t winner, int32_t xin
     const bool discarded = centre.card != 0 && !centre.fromStock && centre.provider != winner;
     record.dianPaoUser =
         fields.chair("dianPao").value_or(discarded ? centre.provider : game::kNoChair);
-    // The winning arrangement: the winner's weaves, then the groups the rules engine finds.
+    // The winning arrangement: the winner's weaves, then the groups the rules engine finds,
+    // each with the hu xi the rules engine counts for it and the winning card marked.
     tagHuCardInfo info{};
     model_.winCheck(winner, centre.card, info);
-    const auto& weaves = model_.seat(winner).weaves;
-    std::vector<tagWeaveItem> arrangement(weaves.begin(), weaves.end());
-    arrangement.insert(arrangement.end(), info.WeaveItemArray,
-                       info.WeaveItemArray + std::min<uint8_t>(info.cbWeaveCount,
-                                                               kMaxAnalyseWeaveCount));
+    std::vector<tagWeaveItem> arrangement = winningArrangement(winner, info, record.huCard);
     record.weaveCount =
         static_cast<uint8_t>(std::min<std::size_t>(arrangement.size(), game::kEndWeaveSlots));
     std::copy_n(arrangement.begin(), record.weaveCount, record.weaves.begin());
@@ -381,6 +379,34 @@ void ScriptParser::fillWinner(ScriptFields& fields, uint16_t winner, int32_t xin
     record.huXi = static_cast<int32_t>(fields.integer("huXi").value_or(huXi));
     record.totalHuXi =
         static_cast<int32_t>(fields.integer("totalHuXi").value_or(record.huXi + xingTotal));
+}
+
+std::vector<tagWeaveItem> ScriptParser::winningArrangement(uint16_t winner, const tagHuCardInfo& info,
+                                                           uint8_t huCard) const {
+    CGameLogic* logic = CGameLogic::getInstance();
+    std::vector<tagWeaveItem> arrangement;
+    for (tagWeaveItem weave : model_.seat(winner).weaves) {
+        weave.cbWeaveHuXi = static_cast<uint8_t>(logic->GetWeaveHuXi(weave));
+        arrangement.push_back(weave);
+    }
+    bool huCardMarked = false;
+    const uint8_t groups = std::min<uint8_t>(info.cbWeaveCount, kMaxAnalyseWeaveCount);
+    for (uint8_t g = 0; g < groups; ++g) {
+        tagWeaveItem group = info.WeaveItemArray[g];
+        // The win check counts the pengs and weis it lays from the hand; the groups of its hand
+        // analysis count nothing, so the columns add up to the hu xi the game end states.
+        const bool analysed = group.dwWeaveKind == kActionChi;
+        group.cbWeaveHuXi = analysed ? uint8_t{0} : static_cast<uint8_t>(logic->GetWeaveHuXi(group));
+        const uint8_t* cards = group.cbCardData;
+        const uint8_t* end = cards + std::min<uint8_t>(group.cbCardCount, 4);
+        if (!huCardMarked && huCard != 0 && std::find(cards, end, huCard) != end) {
+            group.cbHasHuCard = 1;
+            group.cbHuCard = huCard;
+            huCardMarked = true;
+        }
+        arrangement.push_back(group);
+    }
+    return arrangement;
 }
 
 void ScriptParser::fillLeftAndHands(GameEndRecord& record) const {

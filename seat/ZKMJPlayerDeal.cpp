@@ -212,7 +212,10 @@ void ZKMJPlayer::showLastCard(uint8_t card) {
     if (m_pBigCard == nullptr || m_pSeatNode == nullptr || m_pBigCard->getParent() == nullptr) {
         return;
     }
-    if (!CGameLogic::getInstance()->IsValidCard(card)) {
+    // The game start tells this client only its own cards: another banker's extra card comes
+    // as no card and is shown face down.
+    const bool faceUp = CGameLogic::getInstance()->IsValidCard(card);
+    if (!faceUp && m_iIdex == 0) {
         ZK_LOGW("ZKMJPlayer::showLastCard: 0x%02x is no card", card);
         return;
     }
@@ -228,9 +231,10 @@ void ZKMJPlayer::showLastCard(uint8_t card) {
     face->setName("lastCardClone");
     face->setVisible(false);
     face->setPosition(facePlace);
-    face->loadTexture(
-        getCardNameByIndex(CGameLogic::getInstance()->SwitchToCardIndex(card), CARD_SIZE_LARGE),
-        ui::ImageSource::Frame);
+    face->loadTexture(faceUp ? getCardNameByIndex(CGameLogic::getInstance()->SwitchToCardIndex(card),
+                                                  CARD_SIZE_LARGE)
+                             : std::string(kBigCardBackFrame),
+                      ui::ImageSource::Frame);
     m_pSeatNode->addChild(face);
     back->setName("lastCardBackClone");
     back->loadTexture(kBigCardBackFrame, ui::ImageSource::Frame);

@@ -254,7 +254,9 @@ void ZKMJGameScence::luoStart(const tagChiCardInfo& option, uint8_t count) {
     for (engine::Node* child : rowsOf(m_pSelectLuoBg.get(), m_pBtnLuoClose)) {
         child->removeFromParent();
     }
-    m_pRootNode->addChild(m_pSelectLuoBg.get());
+    // Drawn under the chi panel: the chi panel's close button stands above its top edge, on the
+    // luo panel's free right end, and stays in sight.
+    m_pRootNode->addChild(m_pSelectLuoBg.get(), m_pSelectChiBg->getLocalZOrder() - 1);
     const int rows = std::min<int>(count, kMaxLuoCount);
     engine::Node* rowTemplate = layOutChoicePanel(m_pSelectLuoBg.get(), m_pBtnLuoClose, rows);
     if (m_pBtnLuoClose != nullptr) {

@@ -238,6 +238,9 @@ struct TextSpec {
     // Annotations of the stand-in (picture names, card values) stay readable in a mirrored
     // node; real texts mirror as the node does.
     bool keepReadable = false;
+    // A picture's name also stays upright in a node turned past a quarter turn (the turn
+    // pointer); a caption turns with its picture, so that an arrow keeps pointing.
+    bool keepUpright = false;
 };
 
 // ---- the painter ------------------------------------------------------------------------
@@ -261,8 +264,10 @@ private:
     void drawLook(const Node& node, const NodeLook& look);
     void drawProgress(const ProgressTimer& timer);
     void drawLabel(const Label& label);
-    void drawPicture(const std::string& name, const Rect& rect, Color3B tint, double alpha);
-    void drawPlaceholder(const std::string& name, const Rect& rect, Color3B tint, double alpha);
+    void drawPicture(const std::string& name, const Rect& rect, Color3B tint, double alpha,
+                     const Rect* captionPlace = nullptr);
+    void drawPlaceholder(const std::string& name, const Rect& rect, Color3B tint, double alpha,
+                         const Rect* captionPlace);
     void drawCaption(const std::string& caption, const Rect& rect, Color3B tint, double alpha);
     void drawCard(CardFace face, const Rect& rect, Color3B tint, double alpha);
     void drawCardBack(const Rect& rect, Color3B tint, double alpha);
@@ -272,6 +277,8 @@ private:
     cairo_t* cr_;
     Size canvas_;
     PangoContext* text_;
+    // Inside a round clip (head images) the corners of a picture are cut away.
+    int roundClips_ = 0;
 };
 
 void Painter::drawTree(const Node& node) {
@@ -323,12 +330,22 @@ void Painter::drawChildren(const Node& node, std::size_t from, std::size_t to, b
     cairo_restore(cr_);
 }
 
+// A picture stencil under an alpha threshold below 1 cuts the round mask inside its box (see
+// stencilShape).
+bool isRoundStencil(const ClippingNode& clip) {
+    const auto* sprite = dynamic_cast<const Sprite*>(clip.getStencil());
+    return clip.getAlphaThreshold() < 1.0f && sprite != nullptr && !sprite->getPictureName().empty();
+}
+
 // The children are drawn aside, then laid on the canvas through the stencil's shape.
 void Painter::drawClipped(const ClippingNode& clip) {
     CairoSurface mask = stencilMask(clip);
+    const int round = isRoundStencil(clip) ? 1 : 0;
+    roundClips_ += round;
     cairo_push_group(cr_);
     drawWithChildren(clip, nullptr);
     cairo_pop_group_to_source(cr_);
+    roundClips_ -= round;
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
     cairo_mask_surface(cr_, mask.get(), 0, 0);
@@ -445,6 +462,18 @@ void Painter::drawLook(const Node& node, const NodeLook& look) {
     }
 }
 
+// Where a radial timer's caption goes: inside the swept part, halfway along its middle, so
+// that a pointer's arrow shows whole in the part that points.
+Rect sweptCaptionPlace(Size size, float percentage, bool reverse) {
+    const double half = std::min(size.width, size.height) / 2.0;
+    const double middle = kPi * std::clamp(percentage, 0.0f, 100.0f) / 100.0;
+    const double side = reverse ? -1.0 : 1.0;
+    const double x = size.width / 2.0 + side * 0.5 * half * std::sin(middle);
+    const double y = size.height / 2.0 + 0.5 * half * std::cos(middle);
+    return {static_cast<float>(x - half / 2), static_cast<float>(y - half / 2), static_cast<float>(half),
+            static_cast<float>(half)};
+}
+
 // The timer's picture over its box, cut to the swept part.
 void Painter::drawProgress(const ProgressTimer& timer) {
     const Sprite* sprite = timer.getSprite();
@@ -453,12 +482,15 @@ void Painter::drawProgress(const ProgressTimer& timer) {
     }
     const Size size = timer.getContentSize();
     cairo_save(cr_);
-    if (timer.getPercentage() < 100.0f) {
+    const bool part = timer.getPercentage() < 100.0f;
+    const Rect captionPlace = sweptCaptionPlace(size, timer.getPercentage(), timer.isReverseDirection());
+    if (part) {
         piePath(cr_, size, timer.getPercentage(), timer.isReverseDirection());
         cairo_clip(cr_);
     }
     drawPicture(sprite->getPictureName(), {0, 0, size.width, size.height},
-                timer.getDisplayedColor(), timer.getDisplayedOpacity() / 255.0);
+                timer.getDisplayedColor(), timer.getDisplayedOpacity() / 255.0,
+                part ? &captionPlace : nullptr);
     cairo_restore(cr_);
 }
 
@@ -485,7 +517,8 @@ void Painter::drawLabel(const Label& label) {
         colourOf(Color3B::white(), label.getDisplayedColor(), label.getDisplayedOpacity() / 255.0));
 }
 
-void Painter::drawPicture(const std::string& name, const Rect& rect, Color3B tint, double alpha) {
+void Painter::drawPicture(const std::string& name, const Rect& rect, Color3B tint, double alpha,
+                          const Rect* captionPlace) {
     if (name.empty() || !(rect.size.width > 0.0f) || !(rect.size.height > 0.0f) || alpha <= 0.0) {
         return;
     }
@@ -494,7 +527,7 @@ void Painter::drawPicture(const std::string& name, const Rect& rect, Color3B tin
     } else if (isCardBack(name)) {
         drawCardBack(rect, tint, alpha);
     } else {
-        drawPlaceholder(name, rect, tint, alpha);
+        drawPlaceholder(name, rect, tint, alpha, captionPlace);
     }
 }
 
@@ -508,7 +541,7 @@ std::string captionOf(const std::string& name) {
 }
 
 void Painter::drawPlaceholder(const std::string& name, const Rect& rect, Color3B tint,
-                              double alpha) {
+                              double alpha, const Rect* captionPlace) {
     cairo_rectangle(cr_, rect.minX(), rect.minY(), rect.size.width, rect.size.height);
     setColour(cr_, colourOf(placeholderColour(name), tint, alpha));
     cairo_fill_preserve(cr_);
@@ -518,15 +551,17 @@ void Painter::drawPlaceholder(const std::string& name, const Rect& rect, Color3B
     // A caption says what the picture is; the name then only goes where there is room.
     const std::string caption = captionOf(name);
     if (!caption.empty()) {
-        drawCaption(caption, rect, tint, alpha);
-        if (rect.size.height < 48.0f) {
+        drawCaption(caption, captionPlace != nullptr ? *captionPlace : rect, tint, alpha);
+        if (rect.size.height < 48.0f || roundClips_ > 0) {
             return;
         }
     }
     // The name goes in the top left corner, small, so that the texts and pictures that
-    // screens lay over a picture (titles, panels) stay readable.
+    // screens lay over a picture (titles, panels) stay readable; a round clip cuts the
+    // corners away, so there it goes in the middle.
+    const bool middle = roundClips_ > 0;
     float size = std::clamp(rect.size.height * 0.3f, 8.0f, 14.0f);
-    const float room = rect.size.width - 6.0f;
+    const float room = middle ? rect.size.width * 0.8f : rect.size.width - 6.0f;
     const float width = nameWidthAt10(name) * size / 10.0f;
     if (width > room) {
         size *= room / width;
@@ -536,6 +571,13 @@ void Painter::drawPlaceholder(const std::string& name, const Rect& rect, Color3B
     }
     TextSpec spec{name, kDefaultFontName, size};
     spec.keepReadable = true;
+    spec.keepUpright = true;
+    if (middle) {
+        spec.align = LookPart::Align::Center;
+        spec.centreVertically = true;
+        drawText(spec, rect, colourOf(kPictureName, tint, alpha));
+        return;
+    }
     cairo_save(cr_);
     cairo_rectangle(cr_, rect.minX(), rect.minY(), rect.size.width, rect.size.height);
     cairo_clip(cr_);
@@ -642,11 +684,20 @@ void Painter::drawText(const TextSpec& spec, const Rect& box, Rgba colour) {
     const double y = spec.centreVertically ? (box.size.height - logical.height) / 2.0 : 0.0;
     cairo_matrix_t matrix;
     cairo_get_matrix(cr_, &matrix);
+    const double middleX = x + logical.x + logical.width / 2.0;
+    // The direction the line runs in on the canvas.
+    double runX = matrix.xx;
     if (spec.keepReadable && matrix.xx * matrix.yy - matrix.xy * matrix.yx < 0) {
-        const double middle = x + logical.x + logical.width / 2.0;
-        cairo_translate(cr_, middle, 0);
+        cairo_translate(cr_, middleX, 0);
         cairo_scale(cr_, -1.0, 1.0);
-        cairo_translate(cr_, -middle, 0);
+        cairo_translate(cr_, -middleX, 0);
+        runX = -runX;
+    }
+    if (spec.keepUpright && runX < 0.0) {
+        const double middleY = y + logical.y + logical.height / 2.0;
+        cairo_translate(cr_, middleX, middleY);
+        cairo_scale(cr_, -1.0, -1.0);
+        cairo_translate(cr_, -middleX, -middleY);
     }
     cairo_move_to(cr_, x, y);
     setColour(cr_, colour);

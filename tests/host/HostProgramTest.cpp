@@ -2,12 +2,15 @@
 // a line and a capture per stage and the index page; a stalled stage; bad command lines; and a
 // plaza elsewhere reached over TCP.
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <regex>
 
+#include "platform/engine/SceneRenderer.h"
 #include "platform/framework/ByteStream.h"
 #include "peers/FakePlazaServer.h"
 #include "tests/host/ProgramRun.h"
@@ -47,6 +50,30 @@ std::pair<uint32_t, uint32_t> pngSize(const std::string& path) {
                                      static_cast<unsigned char>(bytes[at + 3]));
     };
     return {word(16), word(20)};
+}
+
+// Pixels of exactly that colour in an area of a PNG capture (top-down coordinates).
+int pixelsOf(const std::string& path, engine::Color3B colour, const engine::Rect& area) {
+    cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
+    int found = 0;
+    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+        const int stride = cairo_image_surface_get_stride(image);
+        const unsigned char* data = cairo_image_surface_get_data(image);
+        const int width = cairo_image_surface_get_width(image);
+        const int height = cairo_image_surface_get_height(image);
+        for (int y = std::max(0, static_cast<int>(area.minY())); y < std::min(height, static_cast<int>(area.maxY())); ++y) {
+            for (int x = std::max(0, static_cast<int>(area.minX())); x < std::min(width, static_cast<int>(area.maxX())); ++x) {
+                uint32_t pixel = 0;
+                std::memcpy(&pixel, data + y * stride + x * 4, sizeof pixel);
+                found += ((pixel >> 16) & 0xFF) == colour.r && ((pixel >> 8) & 0xFF) == colour.g &&
+                                 (pixel & 0xFF) == colour.b
+                             ? 1
+                             : 0;
+            }
+        }
+    }
+    cairo_surface_destroy(image);
+    return found;
 }
 
 struct IndexEntry {
@@ -120,6 +147,25 @@ TEST(HostProgram, TheDefaultMatchPlaysFromTheLaunchBackToTheLobbyWithALineAndACa
     }
     EXPECT_EQ(entries.front().file, "01-launched.png");
     EXPECT_EQ(entries.back().file, "19-lobby-again.png");
+
+    // After the dropped connection of game 2 the players keep their head pictures: the last
+    // result shows one per row, the summary one per panel (ranked 东方, 西门, 南风).
+    struct Head {
+        const char* capture;
+        uint32_t userId;
+        engine::Rect area;  // in the capture, top down
+    };
+    const Head heads[] = {
+        {"17-game-3-ended.png", 1001, {150, 340, 80, 80}}, {"17-game-3-ended.png", 1002, {150, 430, 80, 80}},
+        {"17-game-3-ended.png", 1003, {150, 520, 80, 80}}, {"18-summary.png", 1001, {180, 145, 115, 115}},
+        {"18-summary.png", 1003, {583, 145, 115, 115}},    {"18-summary.png", 1002, {986, 145, 115, 115}},
+    };
+    for (const Head& head : heads) {
+        SCOPED_TRACE(std::string(head.capture) + ", user " + std::to_string(head.userId));
+        EXPECT_GT(pixelsOf(out / head.capture, engine::placeholderColour("head:" + std::to_string(head.userId)),
+                           head.area),
+                  1500);
+    }
 }
 
 TEST(HostProgram, AStageThatStallsEndsTheRunNamingTheStageWithAFailingStatus) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -178,6 +180,45 @@ TEST(MatchScriptFormatTest, AShortHandIsFilledFromWhatTheDeckLeaves) {
     EXPECT_GE(dealt.seat(1).hand[s10], 2);
 }
 
+// The ti record's last byte tells the seats whether all four cards were the chair's own (a
+// wei or kan, or four in the hand) or the fourth was turned from the stock.
+struct TiCase {
+    std::string what;
+    std::string hands;
+    std::string steps;
+    uint8_t ownFour;
+};
+
+class TiRecord : public ::testing::TestWithParam<TiCase> {};
+
+TEST_P(TiRecord, SaysWhetherTheFourWereHeld) {
+    std::string error;
+    const auto script = MatchScript::parse(scriptWith(GetParam().steps, GetParam().hands), error);
+    ASSERT_TRUE(script.has_value()) << error;
+    const auto& message = script->steps().back().message;
+    ASSERT_TRUE(message.has_value());
+    const auto& ti = std::get<peers::TiCardRecord>(*message);
+    EXPECT_EQ(ti.ownFour, GetParam().ownFour);
+    EXPECT_EQ(peers::encode(ti).back(), GetParam().ownFour);
+}
+
+// Chair 1 holds three s10 and turns the fourth, the first card of the stock.
+const std::string kChairOneTurnsS10 =
+    kLocalDiscardsS9 + R"(, {"send": "outFoulCard"}, {"send": "putCard", "chair": 1})";
+const std::string kChairOneHoldsThreeS10 = R"("", "s10 s10 s10", "")";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, TiRecord,
+    ::testing::Values(
+        TiCase{"four dealt", R"("b10 b10 b10 b10", "", "")",
+               R"({"send": "ti", "chair": 0, "card": "b10", "keepsTurn": true})", 1},
+        TiCase{"three held and the fourth turned", kChairOneHoldsThreeS10,
+               kChairOneTurnsS10 + R"(, {"send": "ti", "chair": 1, "card": "s10"})", 0},
+        TiCase{"a kan and the fourth turned", kChairOneHoldsThreeS10,
+               R"({"send": "kan", "chair": 1, "card": "s10"}, )" + kChairOneTurnsS10 +
+                   R"(, {"send": "ti", "chair": 1, "card": "s10"})",
+               1}));
+
 // The shipped match, step by step: what the model keeps is what the cards and the rules engine
 // say.
 class FullMatchModel : public ::testing::Test {
@@ -225,6 +266,9 @@ TEST_F(FullMatchModel, WeavesAndCardsAddUpThroughTheFirstGame) {
     const MatchModel& afterDeal = before(1, 11);
     EXPECT_EQ(afterDeal.seat(2).weaves.size(), 2u);  // the ti of s10 and the kan of b7
     EXPECT_EQ(uint32_t{afterDeal.seat(2).weaves[0].dwWeaveKind}, kActionTi);
+    const auto& dealtTi = script.steps()[stepOf(1, 7)].message;
+    ASSERT_TRUE(dealtTi.has_value());
+    EXPECT_EQ(std::get<peers::TiCardRecord>(*dealtTi).ownFour, 1) << "four s10 dealt";
     EXPECT_EQ(afterDeal.seat(2).handCount(), 20 - 4 + 1 - 3);
     EXPECT_EQ(uint32_t{afterDeal.seat(1).weaves[0].dwWeaveKind}, kActionKan);
     EXPECT_EQ(afterDeal.stock().size(), 18u);
@@ -248,17 +292,17 @@ TEST_F(FullMatchModel, WeavesAndCardsAddUpThroughTheFirstGame) {
 }
 
 TEST_F(FullMatchModel, TheSceneOfATurnCarriesTheHandWeavesPassedCardsAndOffer) {
-    // Game 2 step 10: the peng of b6 is offered and not answered yet.
-    const peers::StatusPlayRecord offered = before(2, 10).statusPlay();
+    // Game 2 step 11: the peng of b6 is offered and not answered yet.
+    const peers::StatusPlayRecord offered = before(2, 11).statusPlay();
     EXPECT_EQ(offered.actionMask, kActionPeng);
     EXPECT_EQ(offered.operateAnswered, 0);
     EXPECT_EQ(offered.centreCard, 0x16);
     EXPECT_EQ(offered.provider, 2);
     EXPECT_EQ(offered.current, peers::game::kNoChair);  // nobody owes a discard while it waits
 
-    // Game 2 step 29, where the connection drops: the local player owes a discard after its
+    // Game 2 step 30, where the connection drops: the local player owes a discard after its
     // peng of b6 and its wei of s3; its s9 lies among its passed cards.
-    const MatchModel& atDrop = before(2, 29);
+    const MatchModel& atDrop = before(2, 30);
     const peers::StatusPlayRecord scene = atDrop.statusPlay();
     EXPECT_EQ(scene.current, 0);
     EXPECT_EQ(scene.mustDiscard, 1);
@@ -280,9 +324,45 @@ TEST_F(FullMatchModel, TheSceneOfATurnCarriesTheHandWeavesPassedCardsAndOffer) {
     EXPECT_EQ(held, 20 - 2 - 1 - 2);
 }
 
+TEST_F(FullMatchModel, AWinnersColumnsCarryTheRulesEnginesHuXiAndMarkTheWinningCard) {
+    struct Win {
+        int game;
+        int step;
+        std::vector<int> columnHuXi;  // the winner's weaves, then the rules engine's groups
+        uint8_t huCard;
+    };
+    // Game 1: chair 2's ti of s10 (9) and kan of b7 (6), then five groups of the hand, s8 on
+    // the table among them. Game 3: the local kans of b10, b9 (6 each) and s8 (3), b6 turned.
+    for (const Win& win : {Win{1, 34, {9, 6, 0, 0, 0, 0, 0}, 0x08}, Win{3, 23, {6, 6, 3, 0, 0, 0, 0}, 0x16}}) {
+        SCOPED_TRACE("game " + std::to_string(win.game));
+        const auto& message = script.steps()[stepOf(win.game, win.step)].message;
+        ASSERT_TRUE(message.has_value());
+        const auto& record = std::get<peers::GameEndRecord>(*message);
+        ASSERT_EQ(record.weaveCount, win.columnHuXi.size());
+        std::vector<int> columns;
+        int marked = 0;
+        for (uint8_t i = 0; i < record.weaveCount; ++i) {
+            const tagWeaveItem& weave = record.weaves[i];
+            columns.push_back(weave.cbWeaveHuXi);
+            if (weave.cbHasHuCard != 0) {
+                ++marked;
+                EXPECT_EQ(weave.cbHuCard, win.huCard);
+                const uint8_t* end = weave.cbCardData + weave.cbCardCount;
+                EXPECT_NE(std::find(weave.cbCardData, end, win.huCard), end)
+                    << "the marked group holds the winning card";
+            }
+        }
+        EXPECT_EQ(columns, win.columnHuXi);
+        EXPECT_EQ(std::accumulate(columns.begin(), columns.end(), 0), record.huXi)
+            << "the columns add up to the hu xi the game end states";
+        EXPECT_EQ(marked, 1);
+        EXPECT_EQ(record.huCard, win.huCard);
+    }
+}
+
 TEST_F(FullMatchModel, ADrawnGameEndsWithTheStockEmptyAndEveryCardAccounted) {
-    const std::size_t end = stepOf(2, 70);
-    ASSERT_EQ(script.steps()[end].text, "game 2 step 70 (send gameEnd)");
+    const std::size_t end = stepOf(2, 71);
+    ASSERT_EQ(script.steps()[end].text, "game 2 step 71 (send gameEnd)");
     const MatchModel& state = script.stateBefore(end);
     EXPECT_TRUE(state.stock().empty());
     int cards = 0;

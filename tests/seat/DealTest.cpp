@@ -215,14 +215,27 @@ TEST_F(Deal, AHandRebuiltDuringTheDealEndsIt) {
 }
 
 TEST_F(Deal, TheLastCardAtAnotherSeatShowsOnlyTheFlight) {
-    ZKMJPlayer& other = seat(1);
-    other.showLastCard(small(3));
-    ASSERT_NE(other.m_pSeatNode->getChildByName("lastCardBackClone"), nullptr);
-    harness.advance(0.9);
-    EXPECT_EQ(other.m_pSeatNode->getChildByName("lastCardBackClone"), nullptr);
-    EXPECT_TRUE(other.m_HandCards.empty());
-    for (uint8_t count : other.m_cbCardIndex) {
-        EXPECT_EQ(count, 0);
+    // A card the server names shows its face (the second sao chuan card); another banker's
+    // extra card, which the game start does not tell, shows face down.
+    const std::pair<uint8_t, const char*> cases[] = {{small(3), "s_fp_card3.png"},
+                                                     {0x00, "bigCardBack.png"}};
+    for (const auto& [card, shown] : cases) {
+        SCOPED_TRACE(shown);
+        ZKMJPlayer& other = seat(1);
+        other.showLastCard(card);
+        ASSERT_NE(other.m_pSeatNode->getChildByName("lastCardBackClone"), nullptr);
+        auto* face = dynamic_cast<ui::ImageView*>(other.m_pSeatNode->getChildByName("lastCardClone"));
+        ASSERT_NE(face, nullptr);
+        harness.advance(0.35);
+        EXPECT_TRUE(face->isVisible());
+        EXPECT_EQ(face->getImageName(), shown);
+        harness.advance(0.55);
+        EXPECT_EQ(other.m_pSeatNode->getChildByName("lastCardBackClone"), nullptr);
+        EXPECT_EQ(other.m_pSeatNode->getChildByName("lastCardClone"), nullptr);
+        EXPECT_TRUE(other.m_HandCards.empty());
+        for (uint8_t count : other.m_cbCardIndex) {
+            EXPECT_EQ(count, 0);
+        }
     }
 }
 

@@ -81,6 +81,31 @@ TEST_F(DiscardTest, ACardLetGoAboveTheLineIsDiscarded) {
     EXPECT_EQ(inHand(s(5)), 1);
 }
 
+TEST_F(DiscardTest, TheHintsHandMovesClearOfItsTextAndOfTheHand) {
+    myTurn();
+    engine::Node* tips = node("imgTips");
+    engine::Node* hand = node("tipsHand");
+    ASSERT_NE(tips, nullptr);
+    ASSERT_NE(hand, nullptr);
+    const auto worldBox = [](engine::Node* of) {
+        const engine::Rect box = of->getBoundingBox();
+        const engine::Vec2 low = of->getParent()->convertToWorldSpace(box.origin);
+        return engine::Rect(low.x, low.y, box.size.width, box.size.height);
+    };
+    float lowest = 1e9f, highest = -1e9f;
+    for (int frame = 0; frame < 60; frame += 5) {
+        const engine::Rect finger = worldBox(hand);
+        lowest = std::min(lowest, finger.minY());
+        highest = std::max(highest, finger.minY());
+        EXPECT_FALSE(finger.intersects(worldBox(tips))) << "frame " << frame << ": the hint's words show";
+        for (const auto& card : seat(0).m_HandCards) {
+            EXPECT_FALSE(finger.intersects(worldBox(card.get()))) << "frame " << frame;
+        }
+        run(5);
+    }
+    EXPECT_GT(highest - lowest, 20.0f) << "the hand moves up and down";
+}
+
 TEST_F(DiscardTest, CardsThatAreNotDiscardedGoBackIntoTheHand) {
     myTurn();
     struct Case {

@@ -2,10 +2,15 @@
 // the xing reveal, the laid-open hands and undrawn cards, the result's values, and the ready
 // by button and by the 8 s time-out.
 
+#include <cairo.h>
+
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/engine/AudioPlayer.h"
+#include "platform/engine/Director.h"
+#include "platform/engine/SceneRenderer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Layout.h"
 #include "seat/WinLayer.h"
@@ -226,6 +231,21 @@ TEST_F(GameEndTest, TheResultCarriesTheGameValuesAndTheHuStatistics) {
     EXPECT_EQ(text(statistics, "textTotal"), "+35");
     EXPECT_EQ(text(statistics, "textRate"), "X2");
     ASSERT_TRUE(harness->capturePng(capturePath("table-result.png")));
+    // The result's room line, games left and time stand on their own band: the table's room
+    // bar and clock do not show through between them.
+    const engine::CairoSurface shot =
+        engine::renderScene(engine::Director::getInstance()->getRunningScene(), {1280, 720});
+    const auto colourAt = [&](int x, int y) {
+        uint32_t pixel = 0;
+        std::memcpy(&pixel, cairo_image_surface_get_data(shot.get()) + (719 - y) * cairo_image_surface_get_stride(shot.get()) + x * 4,
+                    sizeof pixel);
+        return engine::Color3B{static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8),
+                               static_cast<uint8_t>(pixel)};
+    };
+    for (const int x : {320, 600, 760, 985}) {
+        const engine::Color3B seen = colourAt(x, 712);
+        EXPECT_TRUE(seen.r == 28 && seen.g == 36 && seen.b == 32) << "at x " << x;
+    }
 }
 
 TEST_F(GameEndTest, AReadyByHandSpendsTheAutomaticOne) {

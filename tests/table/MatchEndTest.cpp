@@ -3,6 +3,8 @@
 
 #include <limits>
 
+#include "platform/engine/Director.h"
+#include "platform/engine/SceneRenderer.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Text.h"
 #include "seat/WinLayer.h"
@@ -138,6 +140,35 @@ TEST_F(MatchEndTest, TotalsShowWithTheirSignInTheRightAtlasAndPictures) {
         auto* win = ui::findWidget<ui::ImageView>(panel(i), "winImg");
         ASSERT_NE(win, nullptr);
         EXPECT_EQ(win->getImageName(), rows[i].winImage);
+    }
+}
+
+TEST_F(MatchEndTest, TotalsAreWrittenInInkThatStandsOutOnTheirPanels) {
+    room(3, 3);
+    totals(10, 10, -20);
+    roomEnd();
+    ASSERT_NE(summary(), nullptr);
+    runFor(5.0);  // the top message of the head poll has come and gone
+    const engine::CairoSurface shot =
+        engine::renderScene(engine::Director::getInstance()->getRunningScene(), {1280, 720});
+    ASSERT_TRUE(harness->capturePng(capturePath("table-match-summary.png")));
+    const int stride = cairo_image_surface_get_stride(shot.get());
+    const unsigned char* pixels = cairo_image_surface_get_data(shot.get());
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE("panel " + std::to_string(row));
+        auto* atlas = ui::findWidget<ui::TextAtlas>(panel(row), "score");
+        ASSERT_NE(atlas, nullptr);
+        const engine::Rect box = atlas->getBoundingBox();
+        const engine::Vec2 low = atlas->getParent()->convertToWorldSpace(box.origin);
+        int ink = 0;
+        for (int y = static_cast<int>(low.y); y < static_cast<int>(low.y + box.size.height); ++y) {
+            for (int x = static_cast<int>(low.x); x < static_cast<int>(low.x + box.size.width); ++x) {
+                const auto pixel = *reinterpret_cast<const uint32_t*>(pixels + (719 - y) * stride + x * 4);
+                const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+                ink += r + g + b < 330 ? 1 : 0;  // well darker than the pale panel
+            }
+        }
+        EXPECT_GT(ink, 60) << "the total is dark on its pale panel";
     }
 }
 

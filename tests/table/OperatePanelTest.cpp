@@ -1,6 +1,13 @@
 // The operate panel: which buttons an offer shows, the 6-byte answer on every path, the chi
 // and luo rows chosen by touch, and the automatic pass of an empty offer.
 
+#include <cairo.h>
+
+#include <cstring>
+
+#include "platform/engine/Director.h"
+#include "platform/engine/SceneRenderer.h"
+#include "platform/ui/Button.h"
 #include "tests/table/TableWorld.h"
 
 namespace {
@@ -127,6 +134,47 @@ TEST_F(OperateTest, AChiWithALuoChoiceSendsTheKindOfBothRows) {
     EXPECT_EQ(answers()[0], answer(0x10, 0x08, 0x40));
     EXPECT_FALSE(shown("bgSelectChi"));
     EXPECT_EQ(table().m_dwActionMask, 0u);
+}
+
+TEST_F(OperateTest, WithThreeLuoRowsBothCloseButtonsStayInSight) {
+    offer(0x08);
+    click("btnChi");
+    // Three luo rows make the luo panel as wide as the chi panel, whose close button reaches
+    // into the luo panel's right end.
+    tagChiCardInfo option{};
+    option.dwChiKind = 0x10;
+    option.cbChiCard = s(3);
+    option.cbLuoCount = 3;
+    const uint8_t groups[3][3] = {{s(3), s(4), s(5)}, {s(1), s(2), s(3)}, {s(3), b(3), b(3)}};
+    for (int k = 0; k < 3; ++k) {
+        std::copy(std::begin(groups[k]), std::end(groups[k]), option.LuoItemArray[k].cbLuoCard[0]);
+    }
+    table().luoStart(option, 3);
+    ASSERT_EQ(rows(table().m_pSelectLuoBg.get()).size(), 3u);
+    ASSERT_EQ(table().m_pSelectLuoBg->getContentSize().width, table().m_pSelectChiBg->getContentSize().width);
+    run(1);
+    const engine::CairoSurface shot =
+        engine::renderScene(engine::Director::getInstance()->getRunningScene(), {1280, 720});
+    ASSERT_TRUE(harness->capturePng(capturePath("table-three-luo-rows.png")));
+    const engine::Color3B face = engine::placeholderColour("btn_close.png");
+    const int stride = cairo_image_surface_get_stride(shot.get());
+    const unsigned char* pixels = cairo_image_surface_get_data(shot.get());
+    for (ui::Button* close : {table().m_pBtnSelectClose, table().m_pBtnLuoClose}) {
+        const engine::Rect box = close->getBoundingBox();
+        const engine::Vec2 low = close->getParent()->convertToWorldSpace(box.origin);
+        int shown = 0;
+        for (int y = static_cast<int>(low.y) + 2; y < static_cast<int>(low.y + box.size.height) - 2; ++y) {
+            for (int x = static_cast<int>(low.x) + 2; x < static_cast<int>(low.x + box.size.width / 2); ++x) {
+                uint32_t pixel = 0;
+                std::memcpy(&pixel, pixels + (719 - y) * stride + x * 4, sizeof pixel);
+                shown += ((pixel >> 16) & 0xFF) == face.r && ((pixel >> 8) & 0xFF) == face.g &&
+                                 (pixel & 0xFF) == face.b
+                             ? 1
+                             : 0;
+            }
+        }
+        EXPECT_GT(shown, 300) << close->getParent()->getName() << ": the left half of its close button shows";
+    }
 }
 
 TEST_F(OperateTest, AChiWithoutALuoChoiceGoesOutAtTheEndOfTheTap) {

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "platform/engine/AudioPlayer.h"
+#include "platform/ui/ImageView.h"
 #include "tests/table/TableWorld.h"
 
 namespace {
@@ -61,7 +62,16 @@ TEST_F(PlayTest, TheDealFillsTheHandAndHandsOverOnce) {
         // A 0 in the 21st byte is no card; the banker's 21st card stays apart from the hand.
         EXPECT_EQ(cards, 20);
         EXPECT_EQ(table().getPlayerByChairID(1)->m_cbStartByte, 8);
-        runFor(4.0);
+        runFor(3.1);
+        if (c.banker != 0) {
+            // 0.7 s after the deal another banker's extra card turns up on his seat, face down.
+            engine::Node* seatNode = table().getPlayerByChairID(c.banker)->m_pSeatNode;
+            auto* extra = dynamic_cast<ui::ImageView*>(seatNode->getChildByName("lastCardClone"));
+            ASSERT_NE(extra, nullptr);
+            EXPECT_TRUE(extra->isVisible());
+            EXPECT_EQ(extra->getImageName(), "bigCardBack.png");
+        }
+        runFor(0.9);
         EXPECT_EQ(sentGame(game_cmd::SUB_C_DEAL_FINISHED).size() - finishedBefore, 1u);
         // The banker's seat shows the dang-di picture after the deal.
         EXPECT_TRUE(table().getPlayerByChairID(c.banker)->m_pBankerImg->isVisible());

@@ -1,6 +1,8 @@
 // Whole matches played at the real table against the loopback room server's match scripts,
 // the local player's moves made with touches; and a dropped connection in a turn.
 
+#include "platform/ui/Layout.h"
+#include "seat/WinLayer.h"
 #include "tests/table/MatchDriver.h"
 
 namespace {
@@ -49,6 +51,82 @@ TEST_F(MatchFixture, TheFullMatchPlaysEveryGameThroughItsDropAndVotesToTheSummar
     EXPECT_GE(match->reconnects(), 1) << "the dropped connection came back";
     EXPECT_EQ(moves.back(), "leave the table");
     EXPECT_TRUE(runUntil([] { return engine::Director::getInstance()->getRunningScene()->getName() == "lobbyRoot"; }));
+}
+
+// Game 1 of the full match, won by chair 2 on the local player's s8: its ti of s10 and kan of
+// b7, then the groups of its hand.
+std::string textOf(engine::Node* parent, const std::string& name) {
+    auto* label = parent != nullptr ? ui::findWidget<ui::Text>(parent, name) : nullptr;
+    return label != nullptr ? label->getString() : "<none>";
+}
+
+void expectFirstResult(const WinLayer& result) {
+    engine::Node* columns = ui::seekByName(result.m_pRootNode, "weaveLayout");
+    ASSERT_NE(columns, nullptr);
+    std::vector<std::string> huXi;
+    engine::Node* ringed = nullptr;
+    for (engine::Node* column : columns->getChildren()) {
+        huXi.push_back(textOf(column, "score"));
+        if (column->getChildByName("huCircle") != nullptr) {
+            ringed = column;
+        }
+    }
+    EXPECT_EQ(huXi, (std::vector<std::string>{"9", "6", "0", "0", "0", "0", "0"}));
+    EXPECT_EQ(textOf(ui::seekByName(result.m_pRootNode, "accountLayout"), "textTotal"), "15");
+    EXPECT_EQ(textOf(ui::seekByName(result.m_pRootNode, "huLayout"), "textHuduo"), "+15");
+    ASSERT_NE(ringed, nullptr) << "the winning card is ringed";
+    EXPECT_TRUE(ringed->getChildByName("huCircle")->isVisible());
+}
+
+TEST_F(MatchFixture, TheResultOfAWonGameShowsHuXiThatAddUpAndRingsTheWinningCard) {
+    start(shippedMatch("full-match.json"));
+    // The second ready is the ok of game 1's result: look at the result before it goes.
+    int readies = 0;
+    bool seen = false;
+    beforeMove = [&](const peers::LocalMove& move) {
+        if (move.kind != peers::LocalMove::Kind::Ready || ++readies != 2) {
+            return;
+        }
+        WinLayer* result = nullptr;
+        seen = waitFor([&] {
+            result = dynamic_cast<WinLayer*>(table().getChildByName(ZKMJGameScence::kWinLayerName));
+            return result != nullptr && result->m_pRootNode != nullptr;
+        });
+        if (seen) {
+            expectFirstResult(*result);
+            EXPECT_TRUE(harness->capturePng(capturePath("table-full-match-first-result.png")));
+        }
+    };
+    ASSERT_TRUE(playToEnd()) << match->report();
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(MatchFixture, AnOpponentsDealtTiIsLaidAtHisSeat) {
+    start(shippedMatch("full-match.json"));
+    // Game 1: chair 2 was dealt four s10 and three b7; look when the local player first
+    // discards.
+    bool looked = false;
+    beforeMove = [&](const peers::LocalMove& move) {
+        if (move.kind != peers::LocalMove::Kind::Discard || looked) {
+            return;
+        }
+        looked = true;
+        const ZKMJPlayer& west = *table().getPlayerByChairID(2);
+        ASSERT_EQ(west.m_cbWeaveCount, 2);
+        EXPECT_EQ(uint32_t{west.m_WeaveItemArray[0].dwWeaveKind}, kActionTi);
+        EXPECT_EQ(uint16_t{west.m_WeaveItemArray[0].cbCenterCard}, 0x0A);
+        EXPECT_EQ(uint32_t{west.m_WeaveItemArray[1].dwWeaveKind}, kActionKan);
+        int cardsShown = 0;
+        for (engine::Node* column : west.m_pWeaveNode->getChildren()) {
+            for (engine::Node* place : column->getChildren()) {
+                cardsShown += place->getName().starts_with("card_") && place->isVisible() ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(cardsShown, 4 + 3) << "a column of four backs and one of three";
+        EXPECT_TRUE(harness->capturePng(capturePath("table-full-match-dealt-ti.png")));
+    };
+    ASSERT_TRUE(playToEnd()) << match->report();
+    EXPECT_TRUE(looked);
 }
 
 TEST_F(MatchFixture, AConnectionDroppedAtTheLocalTurnRestoresTheTableAsItWas) {

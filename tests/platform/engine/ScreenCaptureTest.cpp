@@ -39,6 +39,7 @@ namespace {
 using namespace engine;
 namespace fs = std::filesystem;
 
+constexpr double kPiForTest = 3.14159265358979323846;
 constexpr Color3B kBlack{0, 0, 0};
 constexpr Color3B kRed{200, 30, 30};
 constexpr Color3B kGreen{0, 200, 0};
@@ -360,6 +361,64 @@ TEST_F(ScreenCaptureTest, ACaptionIsWrittenOverItsPicture) {
     EXPECT_EQ(shot.count({570, 280, 60, 20}, isInk), 0);
 }
 
+// Ink of the upper and of the lower half of the inked rows of an area: "T" is heavy on top
+// when it stands upright.
+std::pair<int, int> inkHalves(const Picture& shot, const Rect& area) {
+    int top = -1, bottom = -1;
+    for (int y = static_cast<int>(area.minY()); y < static_cast<int>(area.maxY()); ++y) {
+        if (shot.count({area.minX(), static_cast<float>(y), area.size.width, 1}, isInk) > 0) {
+            bottom = bottom < 0 ? y : bottom;
+            top = y;
+        }
+    }
+    if (top < 0) {
+        return {0, 0};
+    }
+    const float middle = (top + bottom + 1) / 2.0f;
+    return {shot.count({area.minX(), middle, area.size.width, top + 1 - middle}, isInk),
+            shot.count({area.minX(), static_cast<float>(bottom), area.size.width, middle - bottom}, isInk)};
+}
+
+TEST_F(ScreenCaptureTest, APicturesNameStaysUprightInATurnedNodeWhileItsCaptionTurnsWithIt) {
+    // The turn pointer's rings turn towards the player whose turn it is.
+    for (const float turn : {0.0f, 150.0f, 180.0f, -150.0f}) {
+        SCOPED_TRACE(turn);
+        engine_.scene()->removeAllChildren();
+        engine_.scene()->addChild(layer({255, 255, 255}, {0, 0, 1280, 720}));
+        Sprite* named = picture("TTTTTTTT", {200, 100}, {400, 360});
+        named->setRotation(turn);
+        engine_.scene()->addChild(named);
+        SpriteFrame* frame = SpriteFrame::create("arrow.png", {200, 40}, "ui1.plist");
+        frame->setCaption("TTTT");
+        SpriteFrameCache::getInstance()->addSpriteFrame(frame);
+        Sprite* captioned = Sprite::createWithSpriteFrameName("arrow.png");
+        captioned->setPosition(900, 360);
+        captioned->setRotation(turn);
+        engine_.scene()->addChild(captioned);
+        const Picture shot = shoot();
+        const auto [nameTop, nameBottom] = inkHalves(shot, {280, 240, 240, 240});
+        EXPECT_GT(nameTop, nameBottom) << "the name reads upright";
+        const auto [captionTop, captionBottom] = inkHalves(shot, {780, 240, 240, 240});
+        EXPECT_EQ(captionTop > captionBottom, std::fabs(turn) < 90.0f) << "the caption turns";
+    }
+}
+
+TEST_F(ScreenCaptureTest, ARoundClipKeepsAPicturesNameWhole) {
+    // A head image without a caption, cut to the round head mask: the name is written across
+    // the middle, where the circle leaves the picture's whole width.
+    engine_.scene()->addChild(layer({255, 255, 255}, {0, 0, 1280, 720}));
+    ClippingNode* round = ClippingNode::create(picture("headMask.png", {90, 90}, {300, 300}));
+    round->setAlphaThreshold(0.5f);
+    round->addChild(picture("head:1003", {90, 90}, {300, 300}));
+    engine_.scene()->addChild(round);
+    engine_.scene()->addChild(picture("head:1003", {90, 90}, {600, 300}));
+    const Picture shot = shoot();
+    EXPECT_GT(shot.count({258, 292, 84, 16}, isInk), 60) << "the name across the middle";
+    EXPECT_EQ(shot.count({258, 330, 84, 15}, isInk), 0) << "nothing left in the corner";
+    EXPECT_EQ(shot.count({558, 292, 84, 16}, isInk), 0) << "unclipped, the name stays in its corner";
+    EXPECT_GT(shot.count({558, 330, 84, 15}, isInk), 60);
+}
+
 TEST_F(ScreenCaptureTest, TextsAreDrawnInTheirBoxInTheirColour) {
     Label* chinese = Label::create("连接超时", kDefaultFontName, 30);
     chinese->setPosition(640, 500);
@@ -438,6 +497,26 @@ TEST_F(ScreenCaptureTest, AProgressTimerShowsThePartSweptClockwiseFromTwelve) {
         EXPECT_EQ(shot.at({610, 335}) == face, c.bottomLeft) << what;
         EXPECT_EQ(shot.at({610, 385}) == face, c.topLeft) << what;
     }
+}
+
+TEST_F(ScreenCaptureTest, ARadialTimersCaptionStandsInTheSweptPart) {
+    // The turn pointer: a third of its ring, with an arrow for a caption.
+    SpriteFrame* frame = SpriteFrame::create("pointer.png", {96, 96}, "ui1.plist");
+    frame->setCaption("↗");
+    SpriteFrameCache::getInstance()->addSpriteFrame(frame);
+    engine_.scene()->addChild(layer({255, 255, 255}, {0, 0, 1280, 720}));
+    ProgressTimer* pointer = ProgressTimer::create(Sprite::createWithSpriteFrameName("pointer.png"));
+    pointer->setPercentage(33.3f);
+    pointer->setPosition(640, 360);
+    engine_.scene()->addChild(pointer);
+    const Picture shot = shoot();
+    // The third swept from twelve o'clock: its middle is at two o'clock, a quarter of the box
+    // out from the centre.
+    const Vec2 middle(640 + 24 * std::sin(kPiForTest / 3), 360 + 24 * std::cos(kPiForTest / 3));
+    EXPECT_GT(shot.count({middle.x - 12, middle.y - 12, 24, 24}, isInk), 30);
+    EXPECT_EQ(shot.count({641, 361, 6, 6}, isInk), 0)
+        << "the arrow stands clear of the centre, where the ring's edges would cut it";
+    EXPECT_EQ(shot.count({592, 312, 48, 48}, isInk), 0) << "nothing in the part not swept";
 }
 
 // A node kind of another library, drawn through a look provider.
