@@ -1,5 +1,7 @@
 #include "peers/MatchPlayer.h"
 
+#include <algorithm>
+
 #include "peers/FakeRoomServer.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/Log.h"
@@ -63,6 +65,13 @@ std::optional<LocalMove> MatchPlayer::takeLocalMove() {
     std::optional<LocalMove> move = moves_.front();
     moves_.pop_front();
     return move;
+}
+
+void MatchPlayer::release() {
+    if (held_) {
+        held_ = false;
+        restartWait();
+    }
 }
 
 void MatchPlayer::dropNow() {
@@ -174,9 +183,19 @@ void MatchPlayer::onGameOption(PeerSession& session, const ReceivedFrame&) {
     info.totalCount = matchRoom.games;
     session.send(room::kMainPrivate, room::kSubPrivateRoomInfo,
                  FakeRoomServer::privateRoomInfo(info));
+    // A table restored from the scene shows no vote: a running one is told again.
+    if (const DismissVote& vote = state.dismissVote(); vote.running) {
+        session.send(room::kMainPrivate, room::kSubPrivateDismiss,
+                     FakeRoomServer::dismissInfo(std::vector<uint32_t>(vote.agree.begin(), vote.agree.end()),
+                                                 std::vector<uint32_t>(vote.reject.begin(), vote.reject.end()),
+                                                 1));
+    }
     clientSession_ = session.id();
     // The client answers a StatusPlay with a deal-finished message, whatever made it ask.
-    restoredDeals_ = status == game::kStatusPlay ? 1 : 0;
+    restoreDealSessions_.erase(session.id());
+    if (status == game::kStatusPlay) {
+        restoreDealSessions_.insert(session.id());
+    }
     if (state_ == State::Seating) {
         state_ = State::Playing;
         restartWait();
@@ -184,6 +203,8 @@ void MatchPlayer::onGameOption(PeerSession& session, const ReceivedFrame&) {
     }
     if (state_ == State::AwaitingReconnect) {
         ++reconnects_;
+        restorePositions_.push_back(position_);
+        held_ = holdAfterReconnects_;
         restartWait();
         handOutDueMovesAgain();
         state_ = State::Playing;
@@ -198,7 +219,7 @@ void MatchPlayer::handOutDueMovesAgain() {
     // lost with the connection: the restored table needs it made again. A message that did
     // come waits in the inbox and answers the step; then the move is not handed out twice.
     moves_.clear();
-    if (!inbox_.empty()) {
+    if (inboxAnswersAStep()) {
         return;
     }
     std::size_t first = position_;
@@ -208,6 +229,13 @@ void MatchPlayer::handOutDueMovesAgain() {
     for (std::size_t k = first; k < position_; ++k) {
         moves_.push_back(script_.steps()[k].move);
     }
+}
+
+bool MatchPlayer::inboxAnswersAStep() const {
+    // The deal-finished message a restore owes is the restore's, not a move's.
+    return std::any_of(inbox_.begin(), inbox_.end(), [this](const ReceivedFrame& frame) {
+        return !(isDealFinished(frame.main, frame.sub) && restoreDealSessions_.count(frame.session) > 0);
+    });
 }
 
 void MatchPlayer::onClientFrame(PeerSession&, const ReceivedFrame& frame) {
@@ -264,7 +292,7 @@ void MatchPlayer::update() {
         }
         return;
     }
-    if (state_ == State::Playing) {
+    if (state_ == State::Playing && !held_) {
         run();
     }
 }
@@ -345,9 +373,8 @@ bool MatchPlayer::expectationMet(const ScriptStep& step) {
         const ReceivedFrame frame = inbox_.front();
         inbox_.pop_front();
         const bool dealFinished = isDealFinished(frame.main, frame.sub) && frame.body.empty();
-        if (dealFinished && restoredDeals_ > 0) {
+        if (dealFinished && restoreDealSessions_.erase(frame.session) > 0) {
             // One deal-finished message belongs to the restore itself.
-            --restoredDeals_;
             if (!isDealFinished(expected.main, expected.sub)) {
                 continue;
             }

@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,14 @@ public:
     void dropNow();
     // Logons answered after the local user was first seated.
     int reconnects() const { return reconnects_; }
+    // Where the script stood at each of those reconnects: the scene the client was restored to
+    // is the model before that step.
+    const std::vector<std::size_t>& restorePositions() const { return restorePositions_; }
+    // While set, the script stays where a reconnect found it until `release()`, so that a test
+    // can look at the restored table before the server goes on.
+    void holdAfterReconnects(bool hold) { holdAfterReconnects_ = hold; }
+    bool held() const { return held_; }
+    void release();
     // The create request the client sent, when it sent one.
     const std::optional<CreatePrivateRequest>& createRequest() const { return createRequest_; }
     // Called with each step that has run, in order.
@@ -101,6 +110,7 @@ private:
     void fail(const ScriptStep* step, const std::string& expected, const std::string& received);
     void loseClient();
     void handOutDueMovesAgain();
+    bool inboxAnswersAStep() const;
     uint64_t framesWaited() const;
     void restartWait();
 
@@ -115,8 +125,12 @@ private:
     std::optional<uint64_t> pauseUntil_;
     int reconnects_ = 0;
     int reconnectMark_ = 0;
-    // Deal-finished messages a StatusPlay restore makes the client send.
-    int restoredDeals_ = 0;
+    std::vector<std::size_t> restorePositions_;
+    bool holdAfterReconnects_ = false;
+    bool held_ = false;
+    // The connections on which a StatusPlay restore is still to be answered with the client's
+    // one deal-finished message (a connection that drops takes its answer with it).
+    std::set<int> restoreDealSessions_;
     std::optional<std::size_t> armedDrop_;
     std::deque<ReceivedFrame> inbox_;
     std::deque<LocalMove> moves_;

@@ -63,13 +63,12 @@ const MatchModel& MatchScript::stateBefore(std::size_t step) const {
 
 std::vector<std::size_t> MatchScript::dropPoints() const {
     std::vector<std::size_t> points;
-    bool answering = false;
     for (std::size_t i = 0; i < steps_.size(); ++i) {
-        const bool send = steps_[i].kind == ScriptStep::Kind::Send;
-        const bool afterExpect = i > 0 && steps_[i - 1].kind == ScriptStep::Kind::Expect;
-        // The sends that follow an expectation go out in the poll that met it.
-        answering = send && (answering || afterExpect);
-        if (!answering) {
+        // The send that answers an expectation goes out in the poll that met it. The sends
+        // after it are the server's own moves, which a real table makes in their own time.
+        const bool answer = steps_[i].kind == ScriptStep::Kind::Send && i > 0 &&
+                            steps_[i - 1].kind == ScriptStep::Kind::Expect;
+        if (!answer) {
             points.push_back(i);
         }
     }

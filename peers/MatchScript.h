@@ -131,9 +131,9 @@ public:
     const std::vector<ScriptStep>& steps() const { return steps_; }
     // The match before step `step` runs (steps().size(): after the last step).
     const MatchModel& stateBefore(std::size_t step) const;
-    // The steps before which the connection can be dropped: every step but a Send that goes
-    // out in the same poll as the client message it answers (the server has no moment between
-    // the two).
+    // The steps before which the connection can be dropped: every step but a Send that directly
+    // answers an Expect (it goes out in the same poll as the client message it answers, so the
+    // server has no moment between the two).
     std::vector<std::size_t> dropPoints() const;
     // The first step of game `game` (1-based); steps().size() when there is none.
     std::size_t firstStepOfGame(int game) const;

@@ -2,8 +2,8 @@
 # Builds the `fuzz` preset and runs every harness (or the ones named) over its seed corpus in
 # fuzz/corpus/, then for a time budget each. New inputs go to a scratch folder, never into the
 # repository; a crash is kept under build/fuzz/artifacts/ and fails the run. Every harness that
-# has a corpus folder runs: a new one (the game table's) joins with its entry in
-# fuzz/CMakeLists.txt and its folder fuzz/corpus/<name>/.
+# has a corpus folder runs: a new one joins with its entry in fuzz/CMakeLists.txt and its folder
+# fuzz/corpus/<name>/.
 # Usage: scripts/run-fuzz.sh [seconds per harness, default 30] [harness ...]
 set -euo pipefail
 budget="${1:-30}"
@@ -34,6 +34,9 @@ for name in "${harnesses[@]}"; do
   # almost every time; LeakSanitizer still checks the whole run when it ends.
   extra=()
   case "$name" in plaza | room | web) extra=(-detect_leaks=0) ;; esac
+  # The table's inputs reach many thousand counters; entropic scheduling then spends most of
+  # the run weighing them, a plain schedule runs several times the inputs.
+  case "$name" in table) extra=(-entropic=0) ;; esac
   echo "fuzz: ${name} for ${budget} s"
   # -timeout: the web harness waits up to 10 s for a reply of its own loopback server.
   if "$binary" -max_total_time="$budget" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 "${extra[@]}" \

@@ -284,6 +284,9 @@ public:
     int m_iPendingMoves = 0;
     // Moves of an earlier hand (stopped by a reset) do not count for the hand of now.
     unsigned m_uMoveGeneration = 0;
+    // Cards (by index) the server took out of the hand while the deal still ran: they leave
+    // the hand display when the deal is over, so that the deal's count of its cards holds.
+    std::vector<uint8_t> m_TakenDuringDeal;
 
 private:
     struct ColumnSpan {

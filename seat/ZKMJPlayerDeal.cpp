@@ -125,6 +125,11 @@ void ZKMJPlayer::sendStartMsg() {
     m_bHandLocked = 0;
     m_bDealRunning = 0;
     m_iSorted = 0;
+    const std::vector<uint8_t> taken = std::move(m_TakenDuringDeal);
+    m_TakenDuringDeal.clear();
+    if (!taken.empty()) {
+        updateHandCard(taken);
+    }
 }
 
 // Card backs -----------------------------------------------------------------------------------
@@ -257,8 +262,15 @@ void ZKMJPlayer::joinLastCard(uint8_t code) {
         return;
     }
     CGameLogic* logic = CGameLogic::getInstance();
-    uint8_t& held = m_cbCardIndex[logic->SwitchToCardIndex(code)];
-    held = static_cast<uint8_t>(std::min(255, held + 1));
+    const uint8_t index = logic->SwitchToCardIndex(code);
+    // A kan the server laid while the card flew counted it already: it joins the hand's
+    // sprites (and leaves with the kan's) but not its counts.
+    const bool takenMeanwhile =
+        std::find(m_TakenDuringDeal.begin(), m_TakenDuringDeal.end(), index) != m_TakenDuringDeal.end();
+    uint8_t& held = m_cbCardIndex[index];
+    if (!takenMeanwhile) {
+        held = static_cast<uint8_t>(std::min(255, held + 1));
+    }
     Card* card = addNewHandCard(code);
     if (card != nullptr) {
         card->setLocalZOrder(101);

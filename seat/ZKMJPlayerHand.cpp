@@ -180,7 +180,11 @@ engine::Action* ZKMJPlayer::cardMoveToDelay(Card* card, float, engine::Vec2 posi
 // Rebuild and clearing --------------------------------------------------------------------------
 
 void ZKMJPlayer::resetHandCards() {
+    // A rebuilt hand (a restored game) keeps the passed cards the restore has just listed;
+    // only a hand that ends (a new game, an emptied table) forgets them.
+    const std::vector<uint8_t> passed = m_FoulCards;
     clearHandCards();
+    m_FoulCards = passed;
     initCardSize();
     uint8_t codes[kMaxHandCardCount] = {};
     CGameLogic* logic = CGameLogic::getInstance();
@@ -232,6 +236,9 @@ void ZKMJPlayer::clearHandCards() {
     m_pTouchCard = nullptr;
     forgetHandMoves();
     m_FoulCards.clear();
+    // A deal still under way ends with its hand: its fades are stopped and will not report.
+    m_bDealRunning = 0;
+    m_TakenDuringDeal.clear();
 }
 
 void ZKMJPlayer::cleanCardsInfo() {

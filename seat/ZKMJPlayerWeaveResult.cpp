@@ -96,11 +96,16 @@ void ZKMJPlayer::turnWeave(tagWeaveItem& weave, uint8_t card, uint32_t kind, uin
 }
 
 void ZKMJPlayer::takeFromHandDisplay(uint8_t card, int copies) {
-    if (m_iIdex != 0) {
+    if (m_iIdex != 0 || copies <= 0) {
         return;
     }
     const uint8_t index = CGameLogic::getInstance()->SwitchToCardIndex(card);
-    updateHandCard(std::vector<uint8_t>(static_cast<std::size_t>(copies), index));
+    std::vector<uint8_t> indexes(static_cast<std::size_t>(copies), index);
+    if (m_bDealRunning) {
+        m_TakenDuringDeal.insert(m_TakenDuringDeal.end(), indexes.begin(), indexes.end());
+        return;
+    }
+    updateHandCard(indexes);
 }
 
 void ZKMJPlayer::redrawLater() {
@@ -164,6 +169,12 @@ void ZKMJPlayer::setTiCardResoult(const CMD_S_UserTiCard* message, bool) {
         appendWeave(fourOf(card, kTi, message->wActionExtra));
         count = 0;
         takeFromHandDisplay(card, 4);
+    } else if (m_iIdex != 0 || count == 4) {
+        // Four of the card in the hand: four dealt to the local player, or the concealed hand
+        // of another seat, which this client never knows.
+        appendWeave(fourOf(card, kTi, message->wActionExtra));
+        takeFromHandDisplay(card, count);
+        count = 0;
     }
     playSound(kTi, false);
     updateShowWeaveCards(false, false);
@@ -182,6 +193,9 @@ void ZKMJPlayer::setWeiCardResoult(const CMD_S_UserWeiCard* message, bool isSelf
     const uint8_t three[3] = {card, card, card};
     appendWeave(threeOf(three, card, kind, message->wActionExtra));
     if (kind == kKan) {
+        // The three cards are laid out as the kan's column: the hand shows them no more, or
+        // they would show twice and could be played.
+        takeFromHandDisplay(card, 3);
         updateShowWeaveCards(false, false);
         return;
     }

@@ -38,6 +38,17 @@ void readWeaves(framework::ByteReader& in, tagWeaveItem* weaves, std::size_t cou
     }
 }
 
+// The cards a weave shows (at most four of its places) are cards.
+bool weaveHoldsCards(const tagWeaveItem& weave) {
+    const uint8_t places = weave.cbCardCount < kMaxWeaveCards ? weave.cbCardCount : kMaxWeaveCards;
+    for (uint8_t k = 0; k < places; ++k) {
+        if (!isCard(weave.cbCardData[k])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Counts by card index: no card more often than it is in the deck.
 bool countsInRange(const uint8_t (&counts)[kCardIndexCount]) {
     for (uint8_t count : counts) {
@@ -100,6 +111,9 @@ bool checkGameEnd(const CMD_S_GameEnd& end) {
         if (end.WeaveItems[i].cbCardCount > kMaxWeaveCards) {
             return refuse(name, "weave cbCardCount", end.WeaveItems[i].cbCardCount);
         }
+        if (!weaveHoldsCards(end.WeaveItems[i])) {
+            return refuse(name, "weave", static_cast<unsigned>(i));
+        }
     }
     return true;
 }
@@ -121,6 +135,9 @@ bool checkStatusPlay(const CMD_S_StatusPlay& play) {
     if (!isCardOrNone(play.cbOutCardData)) {
         return refuse(name, "cbOutCardData", play.cbOutCardData);
     }
+    if (play.cbLeftCardCount > CMD_S_GameEnd::kMaxLeftCards) {
+        return refuse(name, "cbLeftCardCount", play.cbLeftCardCount);
+    }
     if (!countsInRange(play.cbCardIndex) || total(play.cbCardIndex) > kMaxHandCardCount) {
         return refuse(name, "hand count", total(play.cbCardIndex));
     }
@@ -130,6 +147,11 @@ bool checkStatusPlay(const CMD_S_StatusPlay& play) {
         }
         if (play.cbWeaveCount[chair] > CMD_S_StatusPlay::kWeaveSlots) {
             return refuse(name, "cbWeaveCount", play.cbWeaveCount[chair]);
+        }
+        for (std::size_t i = 0; i < play.cbWeaveCount[chair]; ++i) {
+            if (!weaveHoldsCards(play.WeaveItemArray[chair][i])) {
+                return refuse(name, "weave of chair", static_cast<unsigned>(chair));
+            }
         }
     }
     return true;
@@ -152,6 +174,17 @@ bool read(const void* data, int size, CMD_S_GameStart& out) {
     }
     if (!isChair(record.wCurrentUser)) {
         return refuse("CMD_S_GameStart", "wCurrentUser", record.wCurrentUser);
+    }
+    // The bytes that are cards, counted as the hand will count them: no card more often than
+    // the deck holds it.
+    uint8_t counts[kCardIndexCount] = {};
+    for (uint8_t card : record.cbCardData) {
+        if (isCard(card)) {
+            ++counts[CGameLogic::getInstance()->SwitchToCardIndex(card)];
+        }
+    }
+    if (!countsInRange(counts)) {
+        return refuse("CMD_S_GameStart", "dealt cards", total(counts));
     }
     out = record;
     return true;

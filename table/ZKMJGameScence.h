@@ -367,6 +367,7 @@ private:
     static std::vector<uint8_t> chiCardsFromHand(const CMD_S_UserChiCard& chi);
     void hideDiscardHint();
     void hideEmotePanel();
+    bool panelOverTable() const;
     bool canSendDiscard() const;
     void endDrag(engine::Touch* touch, bool cancelled);
 

@@ -2,6 +2,7 @@
 // game end): each handler checks its record, then updates the table state, the seats and the
 // screen, with voices, delays and what it sends back.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -420,6 +421,9 @@ void ZKMJGameScence::onOutCardNotify(void* data, int size) {
     cancelContinue();
     if (isLocalChair(notice.wOutCardUser)) {
         if (notice.bOutCard != 0) {
+            // The server names the chair that must discard: a table restored from a scene that
+            // named none would otherwise refuse to send the card the player plays.
+            m_wCurrentUser = notice.wOutCardUser;
             outCardNotify();
             setLocalMayDiscard(true);
         } else {
@@ -468,7 +472,8 @@ void ZKMJGameScence::OnPutCardSendCard(void* data, int size) {
         playCardVoice(put.cbCardData);
     }
     m_bCardFromStock = 1;
-    m_iLeftCardCount -= 1;
+    // A server that turns more cards than the stock holds does not make the count negative.
+    m_iLeftCardCount = std::max(0, m_iLeftCardCount - 1);
     updateCardInfo(true);
     resetTime();
 }

@@ -37,7 +37,10 @@ bool ZKMJGameScence::OnEventSceneMessage(uint8_t status, bool, void* data, int s
     }
     setGameState(state);
     updateCardInfo(false);
-    m_bWinLayerShow = 0;
+    // A game end whose steps still run brings its result yet: the match summary waits for it.
+    if (getActionByTag(kGameEndStepTag) == nullptr) {
+        m_bWinLayerShow = 0;
+    }
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/TouchDispatcher.h"
 #include "platform/framework/RoomServerConnection.h"
+#include "platform/framework/TextUtility.h"
 #include "services/GameManagerBase.h"
 #include "seat/ZKMJPlayer.h"
 #include "table/ZKMJGameScence.h"
@@ -45,6 +46,12 @@ bool ZKMJGameScence::ccTouchBegan(engine::Touch* touch) {
     for (ZKMJPlayer* seat : m_pPlayers) {
         seat->hideHeadInfo(touch);
     }
+    // The touch layer lies over the whole table: a panel shown over the hand (the dismiss
+    // vote, the quit question, the settings) takes its own touches, or a hand card hidden
+    // under its button would.
+    if (panelOverTable()) {
+        return false;
+    }
     if (m_bLuoSelect != 0) {
         ZK_LOGD("LuoBegan");
         const tagChiCardInfo picked = m_pSelectChi;
@@ -78,6 +85,17 @@ void ZKMJGameScence::ccTouchCancelled(engine::Touch* touch) {
     // dragged card goes back into the hand.
     hideEmotePanel();
     endDrag(touch, /*cancelled=*/true);
+}
+
+bool ZKMJGameScence::panelOverTable() const {
+    const engine::Node* settings = getChildByTag(kSettingsTag);
+    for (const engine::Node* panel : {static_cast<const engine::Node*>(m_pDismissLayer),
+                                      static_cast<const engine::Node*>(m_pQuitLayer), settings}) {
+        if (panel != nullptr && utility::isNodeVisible(panel)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void ZKMJGameScence::hideEmotePanel() {

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "fuzz/support/FuzzInput.h"
+#include "fuzz/support/TableInput.h"
 #include "peers/FakePlazaServer.h"
 #include "peers/FakeRoomServer.h"
+#include "peers/MatchScript.h"
 #include "platform/engine/SceneRenderer.h"
 #include "platform/engine/SettingsStore.h"
 #include "platform/framework/ByteStream.h"
@@ -382,6 +384,108 @@ void imageSeeds() {
     writeSeed("head_image", "tiny.jpg", jpeg);
 }
 
+// The table ----------------------------------------------------------------------------------
+
+namespace table_input = fuzzing::table_input;
+
+void appendTouch(Bytes& out, table_input::Touch kind, uint8_t argument = 0) {
+    appendMessage(out, table_input::kMainTouch, table_input::touch(kind, argument), {});
+}
+
+void appendTime(Bytes& out, uint16_t frames) { appendMessage(out, table_input::kMainTime, frames, {}); }
+
+// The local player's move as the harness's touches.
+void appendMove(Bytes& out, const peers::LocalMove& move) {
+    using Kind = peers::LocalMove::Kind;
+    switch (move.kind) {
+        case Kind::Discard: appendTouch(out, table_input::kDragCard, move.card); break;
+        case Kind::PressChi: appendTouch(out, table_input::kTapChi); break;
+        case Kind::ChooseChi:
+            appendTouch(out, table_input::kTapChiRow, static_cast<uint8_t>(move.chiRow));
+            if (move.luoRow >= 0) {
+                appendTouch(out, table_input::kTapLuoRow, static_cast<uint8_t>(move.luoRow));
+            }
+            break;
+        case Kind::Peng: appendTouch(out, table_input::kTapPeng); break;
+        case Kind::Hu: appendTouch(out, table_input::kTapHu); break;
+        case Kind::Pass: appendTouch(out, table_input::kTapPass); break;
+        case Kind::Ready: appendTouch(out, table_input::kTapReady); break;
+        default: break;  // the dismiss vote and the summary are no table messages
+    }
+}
+
+// The script's steps [from, to) as the table's events: its game messages as the server sends
+// them, time where the table acts on its own, and the local player's touches.
+Bytes tableEvents(const peers::MatchScript& script, std::size_t from, std::size_t to) {
+    Bytes out;
+    for (std::size_t i = from; i < to; ++i) {
+        const peers::ScriptStep& step = script.steps()[i];
+        switch (step.kind) {
+            case peers::ScriptStep::Kind::Send:
+                for (const peers::OutgoingFrame& frame : step.frames) {
+                    if (frame.main == table_input::kMainGame) {
+                        appendMessage(out, frame.main, frame.sub, frame.body);
+                        if (frame.sub == 100) {
+                            appendTime(out, table_input::kMaxFramesPerStep);  // the deal
+                        }
+                    }
+                }
+                break;
+            case peers::ScriptStep::Kind::Local:
+                // As a player does: once the table shows what the move needs.
+                appendTime(out, 60);
+                appendMove(out, step.move);
+                break;
+            default: appendTime(out, 30); break;
+        }
+    }
+    return out;
+}
+
+Bytes playScene(const peers::MatchScript& script, std::size_t step) {
+    Bytes out;
+    appendMessage(out, table_input::kMainScene, peers::game::kStatusPlay,
+                  peers::encode(script.stateBefore(step).statusPlay()));
+    return out;
+}
+
+// The step of that text, as "game 1 step 21 (send outCardNotify)".
+std::size_t stepNamed(const peers::MatchScript& script, const std::string& text) {
+    for (std::size_t i = 0; i < script.steps().size(); ++i) {
+        if (script.steps()[i].text == text) {
+            return i;
+        }
+    }
+    std::fprintf(stderr, "%s has no step \"%s\"\n", script.name().c_str(), text.c_str());
+    std::exit(1);
+}
+
+void tableSeeds(const fs::path& source) {
+    for (const char* name : {"one-game", "full-match"}) {
+        std::string error;
+        const auto script = peers::MatchScript::load((source / "assets/matches" / (std::string(name) + ".json")).string(), error);
+        if (!script) {
+            std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+            std::exit(1);
+        }
+        for (int game = 1; game <= script->gameCount(); ++game) {
+            const std::size_t first = script->firstStepOfGame(game);
+            const std::size_t end = script->firstStepOfGame(game + 1);
+            writeSeed("table", std::string(name) + "-game-" + std::to_string(game), tableEvents(*script, first, end));
+        }
+    }
+    // Restored in the middle of a game, then played on.
+    std::string error;
+    const auto oneGame = peers::MatchScript::load((source / "assets/matches/one-game.json").string(), error);
+    const std::size_t turn = stepNamed(*oneGame, "game 1 step 21 (send outCardNotify)");
+    writeSeed("table", "one-game-restored-before-the-second-turn",
+              concat({playScene(*oneGame, turn), tableEvents(*oneGame, turn, oneGame->steps().size())}));
+    const auto fullMatch = peers::MatchScript::load((source / "assets/matches/full-match.json").string(), error);
+    const std::size_t offer = stepNamed(*fullMatch, "game 1 step 26 (local chi)");
+    writeSeed("table", "full-match-restored-at-the-chi-offer",
+              concat({playScene(*fullMatch, offer), tableEvents(*fullMatch, offer, fullMatch->firstStepOfGame(2))}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -397,6 +501,7 @@ int main(int argc, char** argv) {
     fileSeeds(ZK_SOURCE_DIR);
     settingsSeeds();
     imageSeeds();
+    tableSeeds(ZK_SOURCE_DIR);
     std::printf("seeds written to %s\n", corpus.c_str());
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "platform/engine/Director.h"
 #include "platform/framework/NetProtocol.h"
 #include "rules/CGameLogic.h"
+#include "tests/peers/ScriptMessages.h"
 #include "tests/peers/ScriptText.h"
 #include "tests/peers/ScriptedRoomClient.h"
 
@@ -20,6 +21,9 @@ namespace {
 using peers::MatchPlayer;
 using peers::MatchScript;
 using peertest::ScriptedRoomClient;
+using peertest::expectedAfterRestores;
+using peertest::scriptedRestores;
+using peertest::scriptMessagesReceived;
 
 MatchScript shipped(const std::string& name) {
     std::string error;
@@ -212,6 +216,23 @@ TEST_F(MatchPlayTest, AClientThatComesBackAtOnceIsRestoredAsAfterADrop) {
     EXPECT_EQ(server.receivedOf(200, 2).size(), 2u);  // the peng once, the hu once
 }
 
+TEST_F(MatchPlayTest, AReconnectDuringADismissVoteIsToldTheVoteAgain) {
+    // The restored table knows nothing of the vote: the server tells it again with the scene.
+    MatchPlayer& player = playText(peertest::scriptWith(
+        R"({"send": "dismissInfo", "agree": [1]}, {"drop": true}, {"reconnect": true},
+           {"local": "refuseDismiss"}, {"expect": "dismissVote", "agree": false},
+           {"send": "dismissInfo", "running": false})"));
+    ASSERT_TRUE(client->playToEnd(*loop)) << player.report();
+    ASSERT_EQ(client->dismissInfos.size(), 3u);
+    for (std::size_t i : {0u, 1u}) {
+        EXPECT_EQ(client->dismissInfos[i].cbRunning, 1);
+        EXPECT_EQ(client->dismissInfos[i].dwAgreeCount, 1u);
+        EXPECT_EQ(client->dismissInfos[i].dwAgreeChairs[0], 1u);
+    }
+    EXPECT_EQ(client->dismissInfos[2].cbRunning, 0);
+    EXPECT_EQ(server.receivedOf(10, 406).size(), 1u) << "the client voted once";
+}
+
 TEST_F(MatchPlayTest, TheClientsTimedAnswersAreExpectedLikeAnyMove) {
     // A turn without a discard is answered with the go-on message, an empty offer with a pass.
     MatchPlayer& player = playText(peertest::scriptWith(
@@ -257,72 +278,6 @@ TEST_F(MatchPlayTest, RawScenePauseAndObserverStepsDoWhatTheySay) {
     // it as it answers every StatusPlay, with a deal-finished message the script expects.
     ASSERT_EQ(client->scenes.size(), 2u);
     EXPECT_EQ(client->scenes[1].body, peers::encode(player.script().stateBefore(5).statusPlay()));
-}
-
-// What the client sent of the messages a script speaks about, in order, as the server got them.
-std::vector<std::string> scriptMessagesReceived(const peers::FakeRoomServer& server) {
-    std::vector<std::string> sent;
-    for (const auto& frame : server.received()) {
-        const bool scripted = frame.main == 200 || (frame.main == 100 && frame.sub == 2) ||
-                              (frame.main == 10 && frame.sub == 406) ||
-                              (frame.main == 3 && frame.sub == 2);
-        if (scripted) {
-            sent.push_back(peers::describeClientFrame(frame.main, frame.sub, frame.body));
-        }
-    }
-    return sent;
-}
-
-// The positions at which the client was restored after the drops the script itself makes.
-std::vector<std::size_t> scriptedRestores(const MatchScript& script) {
-    std::vector<std::size_t> restores;
-    for (std::size_t i = 0; i < script.steps().size(); ++i) {
-        if (script.steps()[i].kind == peers::ScriptStep::Kind::Drop) {
-            restores.push_back(i + 1);
-        }
-    }
-    return restores;
-}
-
-// The expected messages when the client was restored at each of `restores` (step positions, in
-// order). A StatusPlay restore makes the client send one deal-finished message at once, unless
-// that is the very message the script waits for there; when the connection drops again before
-// the script waits for anything, that message goes down with it.
-std::vector<std::string> expectedAfterRestores(const MatchScript& script,
-                                               std::vector<std::size_t> restores) {
-    std::sort(restores.begin(), restores.end());
-    const auto& steps = script.steps();
-    const auto isExpect = [&](std::size_t i) {
-        return i < steps.size() && steps[i].kind == peers::ScriptStep::Kind::Expect;
-    };
-    std::vector<std::size_t> sending;
-    for (std::size_t k = 0; k < restores.size(); ++k) {
-        bool reached = k + 1 == restores.size();
-        for (std::size_t i = restores[k]; !reached && i < restores[k + 1]; ++i) {
-            reached = isExpect(i);
-        }
-        if (reached && script.stateBefore(restores[k]).sceneStatus() == peers::game::kStatusPlay) {
-            sending.push_back(restores[k]);
-        }
-    }
-    const std::string dealFinished = "dealFinished (sub 5)";
-    std::vector<std::string> expected;
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        if (!isExpect(i)) {
-            continue;
-        }
-        const std::string message =
-            peers::describeClientFrame(steps[i].expected.main, steps[i].expected.sub,
-                                       steps[i].expected.body);
-        for (; next < sending.size() && sending[next] <= i; ++next) {
-            if (message != dealFinished) {
-                expected.push_back(dealFinished);
-            }
-        }
-        expected.push_back(message);
-    }
-    return expected;
 }
 
 TEST_F(MatchPlayTest, FullMatchPlaysEveryGameAndRecoversTheDroppedConnection) {

@@ -104,6 +104,7 @@ public:
     // What the client received and sent, in order.
     std::vector<SeenScene> scenes;
     std::vector<SeenGameMessage> gameMessages;
+    std::vector<CMD_GF_Private_Dismiss_Info> dismissInfos;
     std::vector<std::string> moves;
     int reconnectAttempts = 0;
 
@@ -153,6 +154,11 @@ public:
             }
         }
         return true;
+    }
+    void OnSocketSubPrivateDismissInfo(CMD_GF_Private_Dismiss_Info* info) override {
+        if (info != nullptr) {
+            dismissInfos.push_back(*info);
+        }
     }
     bool OnEventGameMessage(int sub, void* data, int size) override {
         const auto* bytes = static_cast<const uint8_t*>(data);

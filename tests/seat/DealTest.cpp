@@ -159,6 +159,61 @@ TEST_F(Deal, ALaterAnimatedLayoutDoesNotTellTheServerAgain) {
     EXPECT_EQ(table->countSent(5), 1);
 }
 
+TEST_F(Deal, AKanLaidDuringTheDealLeavesTheHandOnceTheDealIsOver) {
+    const CMD_S_UserWeiCard kan{0, big(2), 0x10000, 0};
+    for (int count : {20, 21}) {
+        SCOPED_TRACE(count);
+        table->sent.clear();
+        local().cleanDeskInfo();
+        deal(kDealt, count);
+        harness.advance(0.5);
+        local().setWeiCardResoult(&kan, true, false);
+        EXPECT_EQ(local().m_HandCards.size(), 20u) << "the fading cards stay until the deal is over";
+        harness.advance(4.0);
+        EXPECT_EQ(table->countSent(5), 1);
+        EXPECT_EQ(local().getCardByType(big(2)), nullptr);
+        EXPECT_EQ(local().m_HandCards.size(), static_cast<std::size_t>(count - 3));
+        EXPECT_EQ(handCount(), 18) << "all 21 dealt bytes count, less the kan";
+        EXPECT_EQ(local().m_bHandLocked, 0);
+    }
+}
+
+TEST_F(Deal, AKanOfTheBankersLastCardTakesItOnArrival) {
+    // The 21st card is the third b8 while it flies; the server lays the kan meanwhile.
+    uint8_t cards[21];
+    std::copy(std::begin(kDealt), std::end(kDealt), cards);
+    cards[0] = big(8);
+    cards[1] = big(8);
+    deal(cards, 21);
+    harness.advance(0.5);
+    const CMD_S_UserWeiCard kan{0, big(8), 0x10000, 0};
+    local().setWeiCardResoult(&kan, true, false);
+    harness.advance(4.0);
+    EXPECT_EQ(table->countSent(5), 1);
+    EXPECT_EQ(local().getCardByType(big(8)), nullptr);
+    EXPECT_EQ(local().m_cbCardIndex[CGameLogic::getInstance()->SwitchToCardIndex(big(8))], 0);
+    EXPECT_EQ(local().m_HandCards.size(), 18u);
+    EXPECT_EQ(handCount(), 18);
+}
+
+TEST_F(Deal, AHandRebuiltDuringTheDealEndsIt) {
+    deal(kDealt, 20);
+    harness.advance(0.5);
+    // A restored game: the seat recovers and lays the hand out anew (the table tells the
+    // server itself).
+    local().recoverGame();
+    local().resetHandCards();
+    harness.advance(3.0);
+    EXPECT_EQ(table->countSent(5), 0);
+    EXPECT_EQ(local().m_bHandLocked, 0);
+    // The second sao chuan card's layout is no deal either.
+    const std::size_t held = local().m_HandCards.size();
+    local().addHandCard(small(5));
+    harness.advance(1.5);
+    EXPECT_EQ(local().m_HandCards.size(), held + 1);
+    EXPECT_EQ(table->countSent(5), 0);
+}
+
 TEST_F(Deal, TheLastCardAtAnotherSeatShowsOnlyTheFlight) {
     // A card the server names shows its face (the second sao chuan card); another banker's
     // extra card, which the game start does not tell, shows face down.

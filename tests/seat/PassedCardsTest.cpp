@@ -115,6 +115,23 @@ TEST_F(PassedCards, TheListsFromCountsAndTheirRemovals) {
     EXPECT_FALSE(local().isWeiFoul(small(6)));
 }
 
+TEST_F(PassedCards, ARebuiltHandKeepsThePassedCards) {
+    // A restored game lists the passed cards, then lays the hand out anew: the next passed
+    // card joins them in the grid instead of replacing them.
+    uint8_t counts[kCardIndexCount] = {};
+    counts[indexOf(small(3))] = 1;
+    counts[indexOf(big(1))] = 1;
+    local().addFoulCards(counts);
+    local().showFoulCards();
+    setHand({small(1), small(2), big(5)});
+    local().resetHandCards();
+    EXPECT_EQ(local().m_FoulCards, (std::vector<uint8_t>{small(3), big(1)}));
+    pass(0, small(7));
+    harness.advance(0.6);
+    EXPECT_EQ(local().m_FoulCards, (std::vector<uint8_t>{small(3), big(1), small(7)}));
+    EXPECT_EQ(local().m_pFoulNode->getChildrenCount(), 3u);
+}
+
 TEST_F(PassedCards, ACardDrawnFaceDownShowsItsFaceOnlyToItsOwner) {
     engine::Node* centre = table->bigCard->getParent();
     for (const bool own : {true, false}) {

@@ -191,8 +191,10 @@ TEST_F(Weaves, EveryActionChangesTheActingSeatsWeavesHandAndShow) {
          "ti:s5 s5 s5 s5", a, 0, 1, "", "sound/02/saochuan.mp3", 0},
         {"ti without two and nothing to turn: no weave, the voice still", {}, {a, small(1)}, {}, tiOf(a, 0),
          "", a, 1, 2, "", "sound/02/saochuan.mp3", 0},
-        {"kan: one weave more and nothing else", {}, {a, a, a, small(1)}, {}, weiOf(a, kKan),
-         "kan:s5 s5 s5", a, 0, 4, "", "", 0},
+        {"ti without two from four dealt: four sprites leave", {}, {a, a, a, a, small(1)}, {}, tiOf(a, 0),
+         "ti:s5 s5 s5 s5", a, 0, 1, "", "sound/02/saochuan.mp3", 0},
+        {"kan: one weave more, its three sprites leave, nothing else", {}, {a, a, a, small(1)}, {}, weiOf(a, kKan),
+         "kan:s5 s5 s5", a, 0, 1, "", "", 0},
         {"wei: voice, picture, two sprites leave, a panel flies", {}, {a, a, small(1)}, {}, weiOf(a, kWei),
          "wei:s5 s5 s5", a, 0, 1, "kv_game_res/sao.png", "sound/02/sao.mp3", 1},
         {"wei of a card somebody passed", {}, {a, a, small(1)}, {a}, weiOf(a, kWei, true),
@@ -227,6 +229,21 @@ TEST_F(Weaves, EveryActionChangesTheActingSeatsWeavesHandAndShow) {
         EXPECT_EQ(local().m_bHandLocked, 0);
         EXPECT_EQ(columns(0).empty(), action.listAfter.empty()) << "redrawn";
     }
+}
+
+TEST_F(Weaves, AnotherSeatsTiFromItsConcealedHandIsLaidOut) {
+    // This client never knows another seat's hand: a ti of the four cards it was dealt, with
+    // no wei or kan to turn, is a new weave all the same, shown covered.
+    const uint8_t card = small(10);
+    const CMD_S_UserTiCard message{2, card, 4, 7, 1, 0};
+    for (int index = 0; index < 3; ++index) {
+        seat(index).setTiCardResoult(&message, false);
+    }
+    EXPECT_EQ(weaveList(2), "ti:s10 s10 s10 s10");
+    EXPECT_EQ(weaveList(0), "");
+    EXPECT_EQ(weaveList(1), "");
+    harness.advance(0.8);
+    EXPECT_EQ(columns(2), "back back back back");
 }
 
 TEST_F(Weaves, OnlyTheActingChairChangesAndAPaoClearsEverySeatsPassedCard) {

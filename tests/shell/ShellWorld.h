@@ -202,9 +202,9 @@ protected:
         javaPart.answerLoginWith(svctest::kGrant);
     }
     // The plaza's user service: modifies accepted, the account information with an IP.
-    void scriptUserService() {
+    void scriptUserService(uint32_t userId = kOwnId) {
         svctest::AccountInfo info;
-        info.userId = kOwnId;
+        info.userId = userId;
         info.ip = "58.20.1.9";
         info.insure = 12;
         svctest::answerUserService(plaza, info);

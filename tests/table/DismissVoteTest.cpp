@@ -1,5 +1,8 @@
 // The dismiss vote at the table, as the panel shows it through each state of the vote.
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/ui/Text.h"
 #include "table/DismissTexts.h"
 #include "table/DissmissLayer.h"
@@ -50,6 +53,29 @@ TEST_F(DismissTest, AskingOpensThePanelAndItsButtonsAnswer) {
     ASSERT_EQ(votes().size(), 2u);
     EXPECT_EQ(votes()[1], Bytes{0});
     EXPECT_FALSE(panel()->isVisible());
+}
+
+TEST_F(DismissTest, TheVoteButtonsTakeTheirTapsOverAHandCardBeneathThem) {
+    // A hand laid out four high right under the reject button: the touch layer over the table
+    // must leave the tap to the panel.
+    game(game_cmd::SUB_S_GAME_START, gameStart(1, 1, {b(10), b(10), s(10), s(6), s(6), b(3), b(3), s(7), s(8),
+                                                      s(9), b(1), b(2), s(4), b(7), b(9)}));
+    runFor(5.0);
+    vote({1}, {});
+    ui::Button* reject = table().m_pBtnReject;
+    ASSERT_TRUE(utility::isNodeVisible(reject));
+    const engine::Vec2 tap = reject->convertToWorldSpace(
+        {reject->getContentSize().width / 2.0f, reject->getContentSize().height / 2.0f});
+    const bool cardBeneath = std::any_of(seat(0).m_HandCards.begin(), seat(0).m_HandCards.end(), [&](const auto& card) {
+        const engine::Vec2 at = card->getParent()->convertToWorldSpace(card->getPosition());
+        const engine::Size size = card->getContentSize();
+        return std::abs(at.x - tap.x) <= size.width * 3 / 8 && std::abs(at.y - tap.y) <= size.height * 3 / 8;
+    });
+    ASSERT_TRUE(cardBeneath) << "the hand no longer reaches under the button";
+    click(reject);
+    ASSERT_EQ(votes().size(), 1u);
+    EXPECT_EQ(votes()[0], Bytes{0});
+    EXPECT_EQ(seat(0).m_bTouching, 0) << "no card was picked up";
 }
 
 TEST_F(DismissTest, TheVoteShowsTheApplicantAndWhoStillHasToVote) {

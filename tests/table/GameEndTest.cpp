@@ -316,6 +316,7 @@ TEST_F(GameEndTest, AGameEndOutOfRangeIsDropped) {
         {"hands of 64 in all", [](CMD_S_GameEnd& e) { e.cbHandCount[0] = e.cbHandCount[1] = e.cbHandCount[2] = 21; e.cbHandCount[2] = 22; }},
         {"eight weaves", [](CMD_S_GameEnd& e) { e.cbWeaveCount = 8; }},
         {"a weave of five cards", [](CMD_S_GameEnd& e) { e.WeaveItems[0].cbCardCount = 5; }},
+        {"a weave card that is no card", [](CMD_S_GameEnd& e) { e.WeaveItems[1].cbCardData[2] = 0x1B; }},
         {"a xing card that is no card", [](CMD_S_GameEnd& e) { e.cbXingCards[0] = 0x0F; }},
     };
     for (const Case& c : cases) {

@@ -48,7 +48,13 @@ protected:
             if (condition()) {
                 return true;
             }
-            while (auto move = match->takeLocalMove()) {
+            // A move can run frames of its own; the condition is looked at again before the
+            // next one (a reconnect inside a move hands the moves out again).
+            while (!condition()) {
+                auto move = match->takeLocalMove();
+                if (!move) {
+                    break;
+                }
                 if (!make(*move)) {
                     ADD_FAILURE() << "could not make the move: " << move->describe() << "\n"
                                   << match->report() << "\n" << tableState();
@@ -59,14 +65,42 @@ protected:
         return condition();
     }
 
-    // Runs frames until the condition holds with nothing over the screen that blocks touches.
+    // Runs frames until the condition holds with nothing over the screen that blocks touches;
+    // false when it did not, or when the connection came back meanwhile (the move is over).
     bool waitFor(const std::function<bool()>& ready, int frames = 60 * 30) {
-        return runUntil([&] { return !LoadingOverlay::getInstance()->isShown() && ready(); }, frames);
+        const bool met = runUntil(
+            [&] { return interrupted() || (!LoadingOverlay::getInstance()->isShown() && ready()); }, frames);
+        return met && !interrupted();
+    }
+    // The move being made was cut off by a reconnect: the server hands it out again, and the
+    // player makes it anew on the restored table.
+    bool interrupted() const { return match != nullptr && match->reconnects() != reconnectsAtMove; }
+    // The table shows what the current move needs: the player is about to touch. False when
+    // the connection came back meanwhile (the move is over).
+    bool moveReady() {
+        if (whenReady && !readyReported) {
+            readyReported = true;
+            whenReady(currentMove);
+        }
+        return !interrupted();
     }
     bool visible(engine::Node* node) const { return node != nullptr && utility::isNodeVisible(node); }
 
+    // True when the move was made, or given up because a reconnect cut it off.
     bool make(const peers::LocalMove& move) {
+        reconnectsAtMove = match->reconnects();
+        currentMove = move;
+        readyReported = false;
+        const bool made = touchFor(move);
+        if (interrupted()) {
+            moves.push_back(move.describe() + " (cut off)");
+            return true;
+        }
         moves.push_back(move.describe());
+        return made;
+    }
+
+    bool touchFor(const peers::LocalMove& move) {
         if (beforeMove) {
             beforeMove(move);
         }
@@ -107,6 +141,9 @@ protected:
         if (!waitFor([&] { return visible(find()); })) {
             return false;
         }
+        if (!moveReady()) {
+            return false;
+        }
         click(find());
         return true;
     }
@@ -138,6 +175,9 @@ protected:
         const std::size_t before = sentGame(game_cmd::SUB_C_OUT_CARD).size();
         for (int attempt = 0; attempt < 20; ++attempt) {
             if (!waitFor([&] { return handCard(code) != nullptr && seat(0).m_bCanOutCard != 0; })) {
+                return false;
+            }
+            if (!moveReady()) {
                 return false;
             }
             Card* card = handCard(code);
@@ -174,6 +214,9 @@ protected:
         if (!waitFor([&] { return visible(panel) && static_cast<int>(choiceRows(panel).size()) > index; })) {
             return false;
         }
+        if (!moveReady()) {
+            return false;
+        }
         engine::Node* row = choiceRows(panel)[static_cast<std::size_t>(index)];
         const engine::Size size = row->getContentSize();
         harness->tap(row->convertToWorldSpace({size.width / 2, size.height / 2}));
@@ -191,6 +234,13 @@ protected:
     std::vector<std::string> moves;
     // Called before each local move is made, to look at the screen the player sees then.
     std::function<void(const peers::LocalMove&)> beforeMove;
+    // Called once per move when the table shows what the move needs, right before the touch.
+    std::function<void(const peers::LocalMove&)> whenReady;
+
+private:
+    int reconnectsAtMove = 0;
+    peers::LocalMove currentMove;
+    bool readyReported = false;
 };
 
 }  // namespace tabletest

@@ -191,6 +191,24 @@ TEST_F(MatchEndTest, AfterTheLastGameTheSummaryWaitsForTheResultToBeDismissed) {
     ASSERT_TRUE(harness->capturePng(capturePath("table-match-summary.png")));
 }
 
+TEST_F(MatchEndTest, AReconnectWhileTheLastGameEndsStillShowsItsResultBeforeTheSummary) {
+    room(7, 8);
+    playAGame(10, -5, -5);
+    room(8, 8);
+    runFor(1.0);
+    // Between games now: the server restores a free table while the reveal still runs.
+    dropAndReconnect(game_cmd::kStatusFree, statusFree(1));
+    roomEnd();
+    EXPECT_EQ(summary(), nullptr) << "the result still to come opens the summary";
+    runFor(9.1);
+    ASSERT_NE(result(), nullptr);
+    EXPECT_EQ(summary(), nullptr);
+    pressResultOk();
+    run(2);
+    EXPECT_NE(summary(), nullptr);
+    EXPECT_EQ(summaries(), 1);
+}
+
 TEST_F(MatchEndTest, TheTimeOutOpensTheSummaryToo) {
     room(7, 8);
     playAGame(10, -5, -5);

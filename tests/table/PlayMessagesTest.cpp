@@ -145,6 +145,7 @@ TEST_F(PlayTest, FieldsOutOfRangeDropTheMessage) {
         {game_cmd::SUB_S_OUT_FOUL_CARD, outFoulCard(0, 0)},
         {game_cmd::SUB_S_TWO_SAO_CHUAN, twoSaoChuan(s(2), 3)},
         {game_cmd::SUB_S_GAME_START, gameStart(3, 0, hand21())},
+        {game_cmd::SUB_S_GAME_START, gameStart(0, 0, {b(1), b(1), b(1), b(1), b(1), s(2), s(3)})},
     };
     for (const auto& [sub, body] : messages) {
         // A chi record of four groups is one byte too long: refused by its size as well.
@@ -251,6 +252,13 @@ TEST_F(PlayTest, DiscardsAndDrawsMoveTheCentreCardAndTheStock) {
     EXPECT_EQ(table().m_bOutCardData, s(5));
     EXPECT_EQ(table().m_bCardFromStock, 1);
     EXPECT_EQ(text(table().m_pCardInfo, "num"), "17");
+    // A server that turns more cards than the stock holds leaves the count at none.
+    for (int turned = 0; turned < 18; ++turned) {
+        server.sendToClient(200, game_cmd::SUB_S_PUT_CARD, putCard(s(5), 2, 1));
+    }
+    run(3);
+    EXPECT_EQ(table().m_iLeftCardCount, 0);
+    EXPECT_EQ(text(table().m_pCardInfo, "num"), "0");
 
     // The local player's own discard leaves his hand counts.
     game(game_cmd::SUB_S_SEND_CARD, sendCard(0, s(1)));

@@ -46,18 +46,6 @@ CMD_S_StatusPlay runningGame() {
 
 class RestoreTest : public TableFixture {
 protected:
-    // The connection drops; the room server, which lists the local user at his seat now,
-    // answers the reconnect's game option with this scene.
-    void dropAndReconnect(uint8_t status, const Bytes& scene) {
-        server.acceptLogon({player(kOwnId, 0, US_PLAYING, "自己"), player(1002, 1, US_PLAYING, "东邪"),
-                            player(1003, 2, US_PLAYING, "西毒")},
-                           8);
-        server.answerGameOption(status, scene);
-        const std::size_t options = server.countOf(100, 1);
-        server.dropAll();
-        ASSERT_TRUE(runUntil([&] { return server.countOf(100, 1) == options + 1; }, 900));
-        run(10);
-    }
     std::size_t count(uint16_t main, uint16_t sub) const { return server.countOf(main, sub); }
 };
 
@@ -147,19 +135,49 @@ TEST_F(RestoreTest, WithoutACurrentChairThePlayerAfterTheLastOneHasTheTurn) {
     EXPECT_TRUE(sentGame(game_cmd::SUB_C_CONTINUE_CARD).empty());
 }
 
-TEST_F(RestoreTest, AStatusRecordOfTheWrongSizeChangesNothing) {
+TEST_F(RestoreTest, ATurnNoticeAfterARestoreThatNamedNoChairLetsThePlayerDiscard) {
+    // Restored right after a deal: the scene names no current chair and nobody who acted.
+    CMD_S_StatusPlay play = runningGame();
+    play.wCurrentUser = 0xFFFF;
+    play.wLastUser = 0xFFFF;
+    play.cbMustOutCard = 0;
+    seatPlayers(0, game_cmd::kStatusPlay, statusPlay(play));
+    game(game_cmd::SUB_S_OUT_CARD_NOTIFY, outCardNotify(0, 1));
+    runFor(0.5);
+    ASSERT_EQ(seat(0).m_bCanOutCard, 1);
+    Card* card = seat(0).m_HandCards.front().get();
+    const uint8_t code = card->m_cbCardData;
+    const engine::Vec2 from = card->convertToWorldSpace({card->getContentSize().width / 2, card->getContentSize().height / 2});
+    harness->touchDown(from);
+    run(1);
+    harness->touchMove({from.x, 540.0f});
+    run(1);
+    harness->touchUp({from.x, 540.0f});
+    run(2);
+    ASSERT_EQ(sentGame(game_cmd::SUB_C_OUT_CARD).size(), 1u) << "the card went back into the hand";
+    EXPECT_EQ(sentGame(game_cmd::SUB_C_OUT_CARD)[0], Bytes{code});
+}
+
+TEST_F(RestoreTest, AStatusRecordOfTheWrongSizeOrOutOfRangeChangesNothing) {
     seatPlayers();
     game(game_cmd::SUB_S_GAME_START, gameStart(1, 1, kHand));
     runFor(5.0);
     const auto hand = handCounts();
-    Bytes broken = statusPlay(runningGame());
-    broken.pop_back();
-    dropAndReconnect(game_cmd::kStatusPlay, broken);
-    EXPECT_FALSE(LoadingOverlay::getInstance()->isShown()) << "the player is not left behind a spinner";
-    EXPECT_EQ(handCounts(), hand);
-    EXPECT_EQ(table().m_iLeftCardCount, 19);
-    EXPECT_EQ(table().getGameState(), ZKMJGameScence::kStatePlaying);
-    EXPECT_EQ(sentGame(game_cmd::SUB_C_DEAL_FINISHED).size(), 1u) << "only the deal's";
+    Bytes shortRecord = statusPlay(runningGame());
+    shortRecord.pop_back();
+    CMD_S_StatusPlay spoiled = runningGame();
+    spoiled.WeaveItemArray[1][1].cbCardData[1] = 0x2B;
+    CMD_S_StatusPlay overfull = runningGame();
+    overfull.cbLeftCardCount = 200;
+    for (const Bytes& broken : {shortRecord, statusPlay(spoiled), statusPlay(overfull)}) {
+        dropAndReconnect(game_cmd::kStatusPlay, broken);
+        EXPECT_FALSE(LoadingOverlay::getInstance()->isShown()) << "the player is not left behind a spinner";
+        EXPECT_EQ(handCounts(), hand);
+        EXPECT_EQ(table().m_iLeftCardCount, 19);
+        EXPECT_EQ(table().getPlayerByChairID(1)->m_cbWeaveCount, 0);
+        EXPECT_EQ(table().getGameState(), ZKMJGameScence::kStatePlaying);
+        EXPECT_EQ(sentGame(game_cmd::SUB_C_DEAL_FINISHED).size(), 1u) << "only the deal's";
+    }
 
     // The good record that follows restores the table.
     server.sendToClient(100, 101, statusPlay(runningGame()));

@@ -231,6 +231,19 @@ protected:
         run(10);
     }
 
+    // The connection drops; the room server, which lists the three users at their seats,
+    // playing, answers the reconnect's game option with this scene.
+    void dropAndReconnect(uint8_t status, const Bytes& scene) {
+        server.acceptLogon({player(kOwnId, 0, US_PLAYING, "自己"), player(1002, 1, US_PLAYING, "东邪"),
+                            player(1003, 2, US_PLAYING, "西毒")},
+                           8);
+        server.answerGameOption(status, scene);
+        const std::size_t options = server.countOf(100, 1);
+        server.dropAll();
+        ASSERT_TRUE(runUntil([&] { return server.countOf(100, 1) == options + 1; }, 900));
+        run(10);
+    }
+
     void run(int frames) { loop->run(frames); }
     void runFor(double seconds) { loop->runFor(seconds); }
     bool runUntil(const std::function<bool()>& condition, int frames = 600) {
