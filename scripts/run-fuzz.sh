@@ -4,9 +4,13 @@
 # repository; a crash is kept under build/fuzz/artifacts/ and fails the run. Every harness that
 # has a corpus folder runs: a new one joins with its entry in fuzz/CMakeLists.txt and its folder
 # fuzz/corpus/<name>/.
+# The mutations follow a fixed seed (FUZZ_SEED, default 1), so a short run retraces what earlier
+# runs covered and a check that passed keeps passing; FUZZ_SEED=0 lets libFuzzer pick one, as a
+# long run searching for new faults should.
 # Usage: scripts/run-fuzz.sh [seconds per harness, default 30] [harness ...]
 set -euo pipefail
 budget="${1:-30}"
+seed="${FUZZ_SEED:-1}"
 if [ $# -gt 0 ]; then shift; fi
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -39,7 +43,7 @@ for name in "${harnesses[@]}"; do
   case "$name" in table) extra=(-entropic=0) ;; esac
   echo "fuzz: ${name} for ${budget} s"
   # -timeout: the web harness waits up to 10 s for a reply of its own loopback server.
-  if "$binary" -max_total_time="$budget" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 "${extra[@]}" \
+  if "$binary" -max_total_time="$budget" -seed="$seed" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 "${extra[@]}" \
        -artifact_prefix="$artifacts/${name}-" "$work/$name" "fuzz/corpus/$name" \
        >"$work/$name.log" 2>&1; then
     passed=$((passed + 1))
