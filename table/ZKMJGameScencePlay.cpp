@@ -416,14 +416,15 @@ void ZKMJGameScence::onOutCardNotify(void* data, int size) {
     if (!game_records::read(data, size, notice)) {
         return;
     }
+    const uint16_t chair = notice.wOutCardUser;
     ZK_LOGD("onOutCardNotify");
     m_pSelfPlayer->m_bOperateWait = 0;
     cancelContinue();
-    if (isLocalChair(notice.wOutCardUser)) {
+    if (isLocalChair(chair)) {
         if (notice.bOutCard != 0) {
             // The server names the chair that must discard: a table restored from a scene that
             // named none would otherwise refuse to send the card the player plays.
-            m_wCurrentUser = notice.wOutCardUser;
+            m_wCurrentUser = chair;
             outCardNotify();
             setLocalMayDiscard(true);
         } else {
