@@ -80,7 +80,7 @@ int ZKMJPlayer::tiPaoWeaveCount() const {
     int count = 0;
     for (int i = 0; i < held; ++i) {
         const uint32_t kind = m_WeaveItemArray[i].dwWeaveKind;
-        if (kind == 1 || kind == 2) {
+        if (kind == kActionTi || kind == kActionPao) {
             ++count;
         }
     }

@@ -19,12 +19,6 @@
 
 namespace {
 
-constexpr uint32_t kTi = 0x01;
-constexpr uint32_t kPao = 0x02;
-constexpr uint32_t kWei = 0x04;
-constexpr uint32_t kChi = 0x08;
-constexpr uint32_t kPeng = 0x20;
-constexpr uint32_t kKan = 0x10000;
 constexpr int kPlaces = 4;
 constexpr const char* kSmallBack = "smallCardBack.png";
 constexpr float kPeekSeconds = 1.0f;
@@ -70,7 +64,7 @@ bool ZKMJPlayer::isExistWeave(uint8_t card, uint32_t kind) const {
     for (int i = 0; i < held; ++i) {
         const tagWeaveItem& weave = m_WeaveItemArray[i];
         const uint32_t own = weave.dwWeaveKind;
-        if (own != kTi && own != kPao && own != kWei && own != kKan) {
+        if (own != kActionTi && own != kActionPao && own != kActionWei && own != kActionKan) {
             continue;
         }
         if (weave.cbCenterCard == card && own == kind) {
@@ -88,8 +82,8 @@ void ZKMJPlayer::defalutWeaveArray() {
         }
         const uint8_t code = logic->SwitchToCardData(index);
         tagWeaveItem& weave = m_WeaveItemArray[m_cbWeaveCount++];
-        weave.dwWeaveKind = kKan;
-        weave.dwSecondKind = kKan;
+        weave.dwWeaveKind = kActionKan;
+        weave.dwSecondKind = kActionKan;
         weave.cbCardCount = 3;
         weave.cbCenterCard = code;
         weave.cbCardData[0] = weave.cbCardData[1] = weave.cbCardData[2] = code;
@@ -114,11 +108,11 @@ void ZKMJPlayer::updateShowWeaveCards(bool flag, bool reveal) {
         const uint8_t centre = static_cast<uint8_t>(weave.cbCenterCard & 0xFF);
         bool passed = false;
         bool shownOpen = false;
-        if (kind == kTi || kind == kPao || kind == kChi || kind == kPeng) {
+        if (kind == kActionTi || kind == kActionPao || kind == kActionChi || kind == kActionPeng) {
             shownOpen = false;
-        } else if (kind == kWei && isWeiFoul(centre)) {
+        } else if (kind == kActionWei && isWeiFoul(centre)) {
             passed = true;
-        } else if (kind == kWei || kind == kKan) {
+        } else if (kind == kActionWei || kind == kActionKan) {
             shownOpen = reveal;
         } else {
             continue;  // no column for other kinds
@@ -145,13 +139,13 @@ void ZKMJPlayer::showWeaveCards(uint8_t cards[4], uint8_t count, bool, uint8_t c
     const int places = std::min<int>(count, kPlaces);
     const bool local = m_iIdex == 0;
     switch (kind) {
-        case kPeng:
-        case kPao:
+        case kActionPeng:
+        case kActionPao:
             for (int j = 0; j < places; ++j) {
                 showPicture(column, j, smallFaceName(cards[j]));
             }
             break;
-        case kChi:
+        case kActionChi:
             // The eaten card goes to the third place, in the record too.
             if (cards[0] == centre) {
                 std::swap(cards[0], cards[2]);
@@ -163,7 +157,7 @@ void ZKMJPlayer::showWeaveCards(uint8_t cards[4], uint8_t count, bool, uint8_t c
                 showPicture(column, j, smallFaceName(cards[j]));
             }
             break;
-        case kTi:
+        case kActionTi:
             for (int j = 0; j < places; ++j) {
                 showPicture(column, j, kSmallBack);
             }
@@ -171,7 +165,7 @@ void ZKMJPlayer::showWeaveCards(uint8_t cards[4], uint8_t count, bool, uint8_t c
                 bindPeek(column, cards[0], 4);
             }
             break;
-        case kWei:
+        case kActionWei:
             if (passed) {
                 showThirdOpen(column, cards, places);
                 break;
@@ -186,7 +180,7 @@ void ZKMJPlayer::showWeaveCards(uint8_t cards[4], uint8_t count, bool, uint8_t c
                 showThirdOpen(column, cards, places);
             }
             break;
-        case kKan:
+        case kActionKan:
             if (local || reveal) {
                 showThirdOpen(column, cards, places);
             } else {
@@ -281,11 +275,11 @@ void ZKMJPlayer::showWeaveCardsAction(const uint8_t cards[], int count, uint32_t
     const int places = std::min(count, kPlaces);
     for (int i = 0; i < places; ++i) {
         std::string picture;
-        if (kind == kChi || kind == kPeng) {
+        if (kind == kActionChi || kind == kActionPeng) {
             picture = normalFace(cards[i]);
-        } else if (kind == kTi) {
+        } else if (kind == kActionTi) {
             picture = i == 3 ? normalFace(cards[3]) : std::string(kSmallBack);
-        } else if (kind == kWei) {
+        } else if (kind == kActionWei) {
             picture = showTop && i == 2 ? normalFace(cards[2]) : std::string(kSmallBack);
         } else {
             break;  // another kind flies empty
@@ -340,20 +334,20 @@ void ZKMJPlayer::showWeaveCards(const std::vector<Card*>& cards, bool) {
 
 std::string ZKMJPlayer::getWeaveNameByKind(uint32_t kind) const {
     switch (kind) {
-        case kTi:
+        case kActionTi:
             return "wz_tilong.png";
-        case kPao:
+        case kActionPao:
             return "wz_pao.png";
-        case kWei:
+        case kActionWei:
             return "wz_sao.png";
-        case kChi:
+        case kActionChi:
         case 0x10:
             return "wz_chi.png";
-        case kPeng:
+        case kActionPeng:
             return "wz_peng.png";
         case 0x40:
             return "wz_hu.png";
-        case kKan:
+        case kActionKan:
             return "wz_kan.png";
         default:
             return "";

@@ -12,12 +12,6 @@
 
 namespace {
 
-constexpr uint32_t kTi = 0x01;
-constexpr uint32_t kPao = 0x02;
-constexpr uint32_t kWei = 0x04;
-constexpr uint32_t kChi = 0x08;
-constexpr uint32_t kPeng = 0x20;
-constexpr uint32_t kKan = 0x10000;
 constexpr uint8_t kPassedWeiVoice = 5;
 constexpr double kRedrawDelay = 0.7;
 
@@ -136,16 +130,16 @@ void ZKMJPlayer::setPaoCardResoult(const CMD_S_UserPaoCard* message) {
     const int tiPaoHeld = std::count_if(
         m_WeaveItemArray, m_WeaveItemArray + std::min<int>(m_cbWeaveCount, kMaxWeaveCount),
         [](const tagWeaveItem& weave) {
-            return weave.dwWeaveKind == kTi || weave.dwWeaveKind == kPao;
+            return weave.dwWeaveKind == kActionTi || weave.dwWeaveKind == kActionPao;
         });
-    if (tagWeaveItem* weave = weaveOfCard(card, {kWei, kKan, kPeng})) {
-        turnWeave(*weave, card, kPao, message->wActionExtra);
+    if (tagWeaveItem* weave = weaveOfCard(card, {kActionWei, kActionKan, kActionPeng})) {
+        turnWeave(*weave, card, kActionPao, message->wActionExtra);
     } else {
-        appendWeave(fourOf(card, kPao, message->wActionExtra));
+        appendWeave(fourOf(card, kActionPao, message->wActionExtra));
         takeFromHandDisplay(card, 3);
     }
     showAnimation(tiPaoHeld >= 1 ? "kv_game_res/reDuo.png" : "kv_game_res/kaiDuo.png");
-    playSound(kPao, false);
+    playSound(kActionPao, false);
     updateShowWeaveCards(false, false);
 }
 
@@ -160,23 +154,23 @@ void ZKMJPlayer::setTiCardResoult(const CMD_S_UserTiCard* message, bool) {
     ZK_LOGD("ZKMJPlayer::setTiCardResoult remove count %d", message->cbRemoveCount);
     uint8_t& count = handCountOf(card);
     if (message->isHaveTwo == 0 && count == 3) {
-        appendWeave(fourOf(card, kTi, message->wActionExtra));
+        appendWeave(fourOf(card, kActionTi, message->wActionExtra));
         count = 0;
         takeFromHandDisplay(card, 3);
-    } else if (tagWeaveItem* weave = weaveOfCard(card, {kWei, kKan})) {
-        turnWeave(*weave, card, kTi, message->wActionExtra);
+    } else if (tagWeaveItem* weave = weaveOfCard(card, {kActionWei, kActionKan})) {
+        turnWeave(*weave, card, kActionTi, message->wActionExtra);
     } else if (message->isHaveTwo != 0) {
-        appendWeave(fourOf(card, kTi, message->wActionExtra));
+        appendWeave(fourOf(card, kActionTi, message->wActionExtra));
         count = 0;
         takeFromHandDisplay(card, 4);
     } else if (m_iIdex != 0 || count == 4) {
         // Four of the card in the hand: four dealt to the local player, or the concealed hand
         // of another seat, which this client never knows.
-        appendWeave(fourOf(card, kTi, message->wActionExtra));
+        appendWeave(fourOf(card, kActionTi, message->wActionExtra));
         takeFromHandDisplay(card, count);
         count = 0;
     }
-    playSound(kTi, false);
+    playSound(kActionTi, false);
     updateShowWeaveCards(false, false);
 }
 
@@ -192,7 +186,7 @@ void ZKMJPlayer::setWeiCardResoult(const CMD_S_UserWeiCard* message, bool isSelf
     handCountOf(card) = 0;
     const uint8_t three[3] = {card, card, card};
     appendWeave(threeOf(three, card, kind, message->wActionExtra));
-    if (kind == kKan) {
+    if (kind == kActionKan) {
         // The three cards are laid out as the kan's column: the hand shows them no more, or
         // they would show twice and could be played.
         takeFromHandDisplay(card, 3);
@@ -206,10 +200,10 @@ void ZKMJPlayer::setWeiCardResoult(const CMD_S_UserWeiCard* message, bool isSelf
         playSound(kind, false);
         showAnimation("kv_game_res/sao.png");
     }
-    if (kind == kWei) {
+    if (kind == kActionWei) {
         takeFromHandDisplay(card, 2);
     }
-    showWeaveCardsAction(three, 3, kWei, isSelf);
+    showWeaveCardsAction(three, 3, kActionWei, isSelf);
     if (m_pSeatNode != nullptr) {
         m_pSeatNode->runAction(engine::Sequence::create({
             engine::Delay::create(kRedrawDelay),
@@ -230,7 +224,7 @@ void ZKMJPlayer::setPengCardResoult(const CMD_S_UserPengCard* message) {
     handCountOf(card) = 0;
     const uint8_t three[3] = {card, card, card};
     appendWeave(threeOf(three, card, message->wActionOperate, message->wActionExtra));
-    showWeaveCardsAction(three, 3, kPeng, false);
+    showWeaveCardsAction(three, 3, kActionPeng, false);
     redrawLater();
 }
 
@@ -267,11 +261,11 @@ void ZKMJPlayer::setChiCardResoult(const CMD_S_UserChiCard* message) {
         if (group[1] == eaten) {
             std::swap(group[1], group[2]);
         }
-        appendWeave(threeOf(group.data(), eaten, kChi, message->wActionExtra));
+        appendWeave(threeOf(group.data(), eaten, kActionChi, message->wActionExtra));
         panels.push_back(group);
     }
     for (const std::array<uint8_t, 3>& group : panels) {
-        showWeaveCardsAction(group.data(), 3, kChi, false);
+        showWeaveCardsAction(group.data(), 3, kActionChi, false);
         redrawLater();
     }
 }
