@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
 #include "platform/engine/Actions.h"
 #include "platform/engine/Log.h"
@@ -33,6 +35,24 @@ bool at(const engine::Node* node, engine::Vec2 position) {
 
 uint8_t groupSize(const tagWeaveItem& group) {
     return std::min<uint8_t>(group.cbCardCount, 4);
+}
+
+// The outermost x of the hand on one side, `pick` choosing between two x; the dragged card
+// counts only when it is the hand's lone card. None when no card counts.
+template <class Pick>
+std::optional<float> outerX(const std::vector<engine::RefPtr<Card>>& hand, const Card* dragged,
+                            Pick pick) {
+    if (hand.size() == 1) {
+        return hand.front()->getPosition().x;
+    }
+    std::optional<float> outer;
+    for (const engine::RefPtr<Card>& card : hand) {
+        if (card.get() != dragged) {
+            const float x = card->getPosition().x;
+            outer = outer ? pick(*outer, x) : x;
+        }
+    }
+    return outer;
 }
 
 }  // namespace
@@ -325,37 +345,13 @@ int ZKMJPlayer::getColCount(const Card* card) const {
 }
 
 float ZKMJPlayer::getLeftPointX() const {
-    if (m_HandCards.size() == 1) {
-        return m_HandCards.front()->getPosition().x;
-    }
-    bool found = false;
-    float left = 0.0f;
-    for (const engine::RefPtr<Card>& card : m_HandCards) {
-        if (card.get() == m_pTouchCard) {
-            continue;
-        }
-        const float x = card->getPosition().x;
-        left = found ? std::min(left, x) : x;
-        found = true;
-    }
-    return found ? left : m_fOrgPosX;
+    return outerX(m_HandCards, m_pTouchCard, [](float a, float b) { return std::min(a, b); })
+        .value_or(m_fOrgPosX);
 }
 
 float ZKMJPlayer::getRightPointX() const {
-    if (m_HandCards.size() == 1) {
-        return m_HandCards.front()->getPosition().x;
-    }
-    bool found = false;
-    float right = 0.0f;
-    for (const engine::RefPtr<Card>& card : m_HandCards) {
-        if (card.get() == m_pTouchCard) {
-            continue;
-        }
-        const float x = card->getPosition().x;
-        right = found ? std::max(right, x) : x;
-        found = true;
-    }
-    return found ? right : m_fOrgPosX + (kColumnCount - 1) * m_CardSize.width;
+    return outerX(m_HandCards, m_pTouchCard, [](float a, float b) { return std::max(a, b); })
+        .value_or(m_fOrgPosX + (kColumnCount - 1) * m_CardSize.width);
 }
 
 bool ZKMJPlayer::isOutOfLeft() const {
