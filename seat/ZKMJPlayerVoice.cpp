@@ -41,6 +41,20 @@ void setShown(engine::Node* node, bool shown) {
     }
 }
 
+// A picture that shows, scales twice, stays a moment and hides.
+void popUp(engine::Node* node, float firstScale, float thenScale) {
+    node->stopAllActions();
+    node->setScale(1.0f);
+    node->setVisible(true);
+    node->runAction(engine::Sequence::create({
+        engine::ScaleTo::create(0.2, firstScale),
+        engine::ScaleTo::create(0.2, thenScale),
+        engine::Delay::create(0.5),
+        engine::Hide::create(),
+        engine::CallFunction::create([node] { node->stopAllActions(); }),
+    }));
+}
+
 }  // namespace
 
 // Voices ------------------------------------------------------------------------------------
@@ -167,18 +181,8 @@ void ZKMJPlayer::showAnimation(const std::string& file) {
     if (m_pAnimationSp == nullptr) {
         return;
     }
-    engine::Sprite* picture = m_pAnimationSp;
-    picture->stopAllActions();
-    picture->setScale(1.0f);
-    picture->setVisible(true);
-    picture->setTexture(file);
-    picture->runAction(engine::Sequence::create({
-        engine::ScaleTo::create(0.2, 0.5f),
-        engine::ScaleTo::create(0.2, 1.5f),
-        engine::Delay::create(0.5),
-        engine::Hide::create(),
-        engine::CallFunction::create([picture] { picture->stopAllActions(); }),
-    }));
+    m_pAnimationSp->setTexture(file);
+    popUp(m_pAnimationSp, 0.5f, 1.5f);
 }
 
 void ZKMJPlayer::hideImage() {
@@ -251,17 +255,7 @@ void ZKMJPlayer::showDangDi() {
     if (m_pDangdiImg == nullptr) {
         return;
     }
-    engine::Node* mark = m_pDangdiImg;
-    mark->stopAllActions();
-    mark->setScale(1.0f);
-    mark->setVisible(true);
-    mark->runAction(engine::Sequence::create({
-        engine::ScaleTo::create(0.2, 1.5f),
-        engine::ScaleTo::create(0.2, 0.5f),
-        engine::Delay::create(0.5),
-        engine::Hide::create(),
-        engine::CallFunction::create([mark] { mark->stopAllActions(); }),
-    }));
+    popUp(m_pDangdiImg, 1.5f, 0.5f);
 }
 
 void ZKMJPlayer::showHuAnimation(const std::string& name) {
