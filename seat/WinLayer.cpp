@@ -18,10 +18,13 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/WidgetFind.h"
 #include "rules/CGameLogic.h"
+#include "seat/SeatNodes.h"
 #include "seat/ZKMJPlayer.h"
 #include "seat/ZKMJTableScene.h"
 
 namespace {
+
+using seatnodes::detachTemplate;
 
 // The arrays of the game-end record that the counts index.
 constexpr int32_t kMaxWeaves = 7;
@@ -49,16 +52,6 @@ std::string placeName(int place) {
     char name[16];
     std::snprintf(name, sizeof(name), "card_%d", place);
     return name;
-}
-
-// Detached from the tree and held, to be cloned.
-template <class T>
-engine::RefPtr<T> detach(engine::Node* parent, const char* name) {
-    engine::RefPtr<T> kept(ui::findChild<T>(parent, name));
-    if (kept) {
-        kept->removeFromParentAndCleanup(false);
-    }
-    return kept;
 }
 
 }  // namespace
@@ -185,11 +178,12 @@ void WinLayer::showWeaveCards(const tagWeaveItem* weaves, int32_t, int32_t count
     engine::Node* info = m_pRootNode->getChildByName("infoRoot");
     auto* account = info != nullptr ? ui::findChild<ui::Layout>(info, "accountLayout") : nullptr;
     auto* row = account != nullptr ? ui::findChild<ui::Layout>(account, "weaveLayout") : nullptr;
-    engine::RefPtr<ui::Layout> column = detach<ui::Layout>(row, "weaveItem");
+    engine::RefPtr<ui::Layout> column = detachTemplate<ui::Layout>(row, "weaveItem");
     if (!column) {
         return;
     }
-    engine::RefPtr<ui::ImageView> circleTemplate = detach<ui::ImageView>(m_pRootNode, "huCircle");
+    engine::RefPtr<ui::ImageView> circleTemplate =
+        detachTemplate<ui::ImageView>(m_pRootNode, "huCircle");
     ui::ImageView* circle =
         circleTemplate ? dynamic_cast<ui::ImageView*>(circleTemplate->clone()) : nullptr;
     engine::RefPtr<ui::ImageView> circleHeld(circle);
@@ -234,7 +228,7 @@ void WinLayer::showLeftCards(const uint8_t* cards, int32_t count, std::vector<ui
                              std::vector<int32_t> xingValues) {
     engine::Node* leave =
         m_pRootNode != nullptr ? ui::findChild<ui::Layout>(m_pRootNode, "leaveCards") : nullptr;
-    engine::RefPtr<ui::Layout> slot = detach<ui::Layout>(leave, "cardLayout");
+    engine::RefPtr<ui::Layout> slot = detachTemplate<ui::Layout>(leave, "cardLayout");
     if (!slot) {
         return;
     }

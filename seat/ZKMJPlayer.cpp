@@ -12,6 +12,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/WidgetFind.h"
 #include "seat/Card.h"
+#include "seat/SeatNodes.h"
 #include "seat/ZKMJTableScene.h"
 
 namespace {
@@ -19,21 +20,8 @@ namespace {
 constexpr float kDesignWidth = 1280.0f;
 constexpr float kDesignHeight = 720.0f;
 
-void setShown(engine::Node* node, bool shown) {
-    if (node != nullptr) {
-        node->setVisible(shown);
-    }
-}
-
-// A template that lives on outside the tree, to be cloned: held by the seat, off its parent.
-template <class T>
-engine::RefPtr<T> detachTemplate(engine::Node* parent, const char* name) {
-    engine::RefPtr<T> kept(ui::findChild<T>(parent, name));
-    if (kept) {
-        kept->removeFromParentAndCleanup(false);
-    }
-    return kept;
-}
+using seatnodes::detachTemplate;
+using seatnodes::setShown;
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "platform/ui/Layout.h"
 #include "rules/CGameLogic.h"
 #include "seat/Card.h"
+#include "seat/SeatNodes.h"
 #include "seat/ZKMJPlayer.h"
 #include "seat/ZKMJTableScene.h"
 
@@ -18,12 +19,8 @@ namespace {
 constexpr int kDealFinishedSub = 5;
 constexpr int kBacksPerDirection = 20;
 constexpr double kDealStep = 0.1;
-constexpr const char* kBigCardBackFrame = "bigCardBack.png";
-
-// A copy of the table's shown card, for backs and faces that fly over the seat.
-ui::ImageView* cloneOf(ui::ImageView* image) {
-    return image == nullptr ? nullptr : dynamic_cast<ui::ImageView*>(image->clone());
-}
+using seatnodes::cloneOf;
+using seatnodes::kBigCardBackFrame;
 
 }  // namespace
 
@@ -243,17 +240,12 @@ void ZKMJPlayer::showLastCard(uint8_t card) {
     m_pSeatNode->addChild(back);
 
     engine::RefPtr<ui::ImageView> shown(face);
-    back->runAction(engine::Sequence::create({
-        engine::MoveBy::create(0.3, engine::Vec2(0.0f, -back->getContentSize().height)),
-        engine::Hide::create(),
-        engine::CallFunction::create([shown] { shown->setVisible(true); }),
-        engine::Delay::create(0.5),
-        engine::CallFunction::create([this, card, shown, back] {
-            joinLastCard(card);
-            shown->removeFromParent();
-            back->removeFromParent();
-        }),
-    }));
+    engine::CallFunction* join = engine::CallFunction::create([this, card, shown, back] {
+        joinLastCard(card);
+        shown->removeFromParent();
+        back->removeFromParent();
+    });
+    back->runAction(seatnodes::turnOver(back, shown, join));
 }
 
 // The card the flight brought joins the local hand, and the hand is laid out again.

@@ -7,12 +7,14 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Layout.h"
 #include "rules/CGameLogic.h"
+#include "seat/SeatNodes.h"
 #include "seat/ZKMJPlayer.h"
 
 namespace {
 
 constexpr int kCellsPerRow = 5;
-constexpr const char* kBigCardBackFrame = "bigCardBack.png";
+using seatnodes::cloneOf;
+using seatnodes::kBigCardBackFrame;
 
 void removeAllNamed(engine::Node* parent, const char* name) {
     if (parent == nullptr) {
@@ -22,10 +24,6 @@ void removeAllNamed(engine::Node* parent, const char* name) {
         child->stopAllActions();
         parent->removeChild(child);
     }
-}
-
-ui::ImageView* cloneOf(ui::ImageView* image) {
-    return image == nullptr ? nullptr : dynamic_cast<ui::ImageView*>(image->clone());
 }
 
 }  // namespace
@@ -148,14 +146,8 @@ void ZKMJPlayer::showHideCard(uint8_t card, bool isOwn) {
     back->setVisible(true);
     back->setPosition(parent->convertToNodeSpace(m_BigCardBackPos));
     parent->addChild(back);
-    engine::RefPtr<ui::ImageView> shown(face);
-    back->runAction(engine::Sequence::create({
-        engine::MoveBy::create(0.3, engine::Vec2(0.0f, -back->getContentSize().height)),
-        engine::Hide::create(),
-        engine::CallFunction::create([shown] { shown->setVisible(true); }),
-        engine::Delay::create(0.5),
-        engine::RemoveSelf::create(),
-    }));
+    back->runAction(seatnodes::turnOver(back, engine::RefPtr<ui::ImageView>(face),
+                                        engine::RemoveSelf::create()));
 }
 
 void ZKMJPlayer::removeHideCard() {

@@ -13,6 +13,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/WidgetFind.h"
+#include "seat/SeatNodes.h"
 #include "seat/ZKMJPlayer.h"
 
 namespace {
@@ -35,11 +36,7 @@ std::string huVoiceOf(uint32_t huKind) {
     }
 }
 
-void setShown(engine::Node* node, bool shown) {
-    if (node != nullptr) {
-        node->setVisible(shown);
-    }
-}
+using seatnodes::setShown;
 
 // A picture that shows, scales twice, stays a moment and hides.
 void popUp(engine::Node* node, float firstScale, float thenScale) {
