@@ -211,11 +211,7 @@ void ZKMJPlayer::defaultState(uint32_t rule) {
     setShown(m_pZhuangCount, false);
     setShown(m_pVoiceBg, false);
 
-    m_pTouchCard = nullptr;
-    m_bVoicePlaying = 0;
-    m_bTouching = 0;
-    m_bHandLocked = 0;
-    forgetHandMoves();
+    resetTransientState();
     setLeaveImg(false);
     setShown(m_pFace, false);
 
@@ -245,11 +241,7 @@ void ZKMJPlayer::setFreeInfo() {
     cleanBigCardClone();
 
     setShown(m_pVoiceBg, false);
-    m_pTouchCard = nullptr;
-    m_bVoicePlaying = 0;
-    m_bTouching = 0;
-    m_bHandLocked = 0;
-    forgetHandMoves();
+    resetTransientState();
     if (m_pAnimationSp != nullptr) {
         m_pAnimationSp->stopAllActions();
         m_pAnimationSp->setVisible(false);
@@ -262,11 +254,7 @@ void ZKMJPlayer::setFreeInfo() {
 }
 
 void ZKMJPlayer::recoverGame() {
-    m_pTouchCard = nullptr;
-    m_bVoicePlaying = 0;
-    m_bTouching = 0;
-    m_bHandLocked = 0;
-    forgetHandMoves();
+    resetTransientState();
     m_bOperateWait = 0;
     initCardSize();
     cleanWeaveActions();
@@ -275,3 +263,12 @@ void ZKMJPlayer::recoverGame() {
 }
 
 void ZKMJPlayer::EndGame() {}
+
+// No card held by a finger, no voice bubble counting, and the hand free of running moves.
+void ZKMJPlayer::resetTransientState() {
+    m_pTouchCard = nullptr;
+    m_bVoicePlaying = 0;
+    m_bTouching = 0;
+    m_bHandLocked = 0;
+    forgetHandMoves();
+}

@@ -300,6 +300,7 @@ private:
     void findTemplates();
     bool reconnecting() const;
     void emptyAreas();
+    void resetTransientState();
 
     // Voices.
     std::string voiceFolder() const;
