@@ -338,6 +338,7 @@ private:
     void showThirdOpen(engine::Node* column, const uint8_t cards[4], int places);
     void bindPeek(engine::Node* column, uint8_t card, int count);
     std::string smallFaceName(uint8_t code) const;
+    std::string bigFaceName(uint8_t code, bool faceUp) const;
 
     // Weave results.
     bool actsOn(uint16_t chair, uint8_t card) const;

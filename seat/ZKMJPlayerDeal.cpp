@@ -228,10 +228,7 @@ void ZKMJPlayer::showLastCard(uint8_t card) {
     face->setName("lastCardClone");
     face->setVisible(false);
     face->setPosition(facePlace);
-    face->loadTexture(faceUp ? getCardNameByIndex(CGameLogic::getInstance()->SwitchToCardIndex(card),
-                                                  CARD_SIZE_LARGE)
-                             : std::string(kBigCardBackFrame),
-                      ui::ImageSource::Frame);
+    face->loadTexture(bigFaceName(card, faceUp), ui::ImageSource::Frame);
     m_pSeatNode->addChild(face);
     back->setName("lastCardBackClone");
     back->loadTexture(kBigCardBackFrame, ui::ImageSource::Frame);

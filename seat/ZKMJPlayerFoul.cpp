@@ -134,11 +134,7 @@ void ZKMJPlayer::showHideCard(uint8_t card, bool isOwn) {
     face->setName("hideCard");
     face->setVisible(false);
     face->setPosition(m_pBigCard->getPosition());
-    const std::string faceName =
-        isOwn ? getCardNameByIndex(CGameLogic::getInstance()->SwitchToCardIndex(card),
-                                   CARD_SIZE_LARGE)
-              : std::string(kBigCardBackFrame);
-    face->loadTexture(faceName, ui::ImageSource::Frame);
+    face->loadTexture(bigFaceName(card, isOwn), ui::ImageSource::Frame);
     parent->addChild(face);
 
     back->setName("hideCardBack");
@@ -172,9 +168,15 @@ void ZKMJPlayer::showBigCard(uint8_t card) {
     m_pBigCard->setScale(1.0f);
     m_pBigCard->setVisible(true);
     m_pBigCard->setPosition(m_BigCardOrgPos);
-    m_pBigCard->loadTexture(
-        getCardNameByIndex(CGameLogic::getInstance()->SwitchToCardIndex(card), CARD_SIZE_LARGE),
-        ui::ImageSource::Frame);
+    m_pBigCard->loadTexture(bigFaceName(card, true), ui::ImageSource::Frame);
+}
+
+// The large face of a card, or the big back where the face stays hidden.
+std::string ZKMJPlayer::bigFaceName(uint8_t code, bool faceUp) const {
+    if (!faceUp) {
+        return kBigCardBackFrame;
+    }
+    return getCardNameByIndex(CGameLogic::getInstance()->SwitchToCardIndex(code), CARD_SIZE_LARGE);
 }
 
 void ZKMJPlayer::showBigCardBack(uint8_t card, bool showFace) {
@@ -189,11 +191,7 @@ void ZKMJPlayer::showBigCardBack(uint8_t card, bool showFace) {
     shown->setVisible(true);
     shown->setPosition(m_pSeatNode->convertToNodeSpace(
         m_pBigCard->getParent()->convertToWorldSpace(m_pBigCard->getPosition())));
-    shown->loadTexture(showFace
-                           ? getCardNameByIndex(CGameLogic::getInstance()->SwitchToCardIndex(card),
-                                                CARD_SIZE_LARGE)
-                           : std::string(kBigCardBackFrame),
-                       ui::ImageSource::Frame);
+    shown->loadTexture(bigFaceName(card, showFace), ui::ImageSource::Frame);
     m_pSeatNode->addChild(shown);
     shown->runAction(
         engine::Sequence::create({engine::Delay::create(1.5), engine::RemoveSelf::create()}));
