@@ -310,6 +310,7 @@ private:
 
     // Hand layout.
     ColumnSpan columnSpan(int columns) const;
+    ColumnSpan groupsSpan(const std::vector<tagWeaveItem>& groups) const;
     void placeHandCard(const engine::RefPtr<Card>& card, bool animated);
     void placeWithoutListing(Card* card, bool animated);
     static engine::RefPtr<Card> takeCard(uint8_t code, std::vector<engine::RefPtr<Card>>& list);

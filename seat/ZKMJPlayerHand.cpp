@@ -98,6 +98,21 @@ ZKMJPlayer::ColumnSpan ZKMJPlayer::columnSpan(int columns) const {
     return {m_fOrgPosX, (kColumnCount - 1) * w / static_cast<float>(columns - 1)};
 }
 
+// The span of a layout by display groups: a column for each group, and the cards of the hand
+// that no group holds in columns of four after them.
+ZKMJPlayer::ColumnSpan ZKMJPlayer::groupsSpan(const std::vector<tagWeaveItem>& groups) const {
+    int grouped = 0;
+    for (const tagWeaveItem& group : groups) {
+        grouped += groupSize(group);
+    }
+    int total = 0;
+    for (uint8_t count : m_cbCardIndex) {
+        total += count;
+    }
+    const int leftover = std::max(0, total - grouped);
+    return columnSpan(static_cast<int>(groups.size()) + (leftover + 3) / 4);
+}
+
 // Normal layout -------------------------------------------------------------------------------
 
 void ZKMJPlayer::sortWeaveCards(bool animated) {
@@ -110,17 +125,7 @@ void ZKMJPlayer::sortWeaveCards(bool animated) {
     std::vector<engine::RefPtr<Card>> pool = std::move(m_HandCards);
     m_HandCards.clear();
 
-    int grouped = 0;
-    for (const tagWeaveItem& group : groups) {
-        grouped += groupSize(group);
-    }
-    int total = 0;
-    for (uint8_t count : m_cbCardIndex) {
-        total += count;
-    }
-    const int leftover = std::max(0, total - grouped);
-    const int columns = static_cast<int>(groups.size()) + (leftover + 3) / 4;
-    const ColumnSpan span = columnSpan(columns);
+    const ColumnSpan span = groupsSpan(groups);
     m_CursorPos = engine::Vec2(span.startX, m_fBasePosY);
 
     for (const tagWeaveItem& group : groups) {
@@ -495,16 +500,7 @@ void ZKMJPlayer::showHuHandCards() {
     if (m_pHandNode != nullptr) {
         m_pHandNode->removeAllChildren();
     }
-    int grouped = 0;
-    for (const tagWeaveItem& group : groups) {
-        grouped += groupSize(group);
-    }
-    int total = 0;
-    for (uint8_t count : m_cbCardIndex) {
-        total += count;
-    }
-    const int columns = static_cast<int>(groups.size()) + (std::max(0, total - grouped) + 3) / 4;
-    const ColumnSpan span = columnSpan(columns);
+    const ColumnSpan span = groupsSpan(groups);
     m_CursorPos = engine::Vec2(span.startX, m_fBasePosY);
     for (const tagWeaveItem& group : groups) {
         for (uint8_t k = 0; k < groupSize(group); ++k) {
