@@ -151,13 +151,7 @@ void ZKMJPlayer::sortWeaveCards(bool animated) {
 
 void ZKMJPlayer::placeHandCard(const engine::RefPtr<Card>& card, bool animated) {
     m_HandCards.push_back(card);
-    if (animated) {
-        cardMoveToDelay(card.get(), 0.0f, m_CursorPos);
-    } else {
-        card->setPosition(m_CursorPos);
-        setCardZorder(card.get());
-    }
-    m_CursorPos.y += m_fLayerHeight;
+    placeWithoutListing(card.get(), animated);
 }
 
 void ZKMJPlayer::addSameCards() {
