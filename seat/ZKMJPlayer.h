@@ -324,6 +324,7 @@ private:
     void restackZOrders();
     bool dropCardAt(engine::Vec2 position);
     void runHandMove(engine::Node* card, engine::Vec2 delta);
+    void holdHandForMove(engine::Node* counter);
     void handMoveEnded(unsigned generation);
     void forgetHandMoves();
     void closeColumnFromSide(engine::Vec2 gap);

@@ -328,10 +328,14 @@ bool ZKMJPlayer::dropCardAt(engine::Vec2 position) {
 // The move's end is counted on the seat, not on the card: the server may take a card while it
 // still slides, and its removal stops the card's actions, which would keep the hand locked.
 void ZKMJPlayer::runHandMove(engine::Node* card, engine::Vec2 delta) {
+    card->runAction(CardMoveBy::create(kRestSeconds, delta));
+    holdHandForMove(m_pSeatNode != nullptr ? m_pSeatNode : card);
+}
+
+// One more move holds the hand until `counter` has waited out its time.
+void ZKMJPlayer::holdHandForMove(engine::Node* counter) {
     ++m_iPendingMoves;
     const unsigned generation = m_uMoveGeneration;
-    card->runAction(CardMoveBy::create(kRestSeconds, delta));
-    engine::Node* counter = m_pSeatNode != nullptr ? m_pSeatNode : card;
     counter->runAction(engine::Sequence::create({
         engine::Delay::create(kRestSeconds),
         engine::CallFunction::create([this, generation] { handMoveEnded(generation); }),
@@ -385,12 +389,7 @@ void ZKMJPlayer::closeColumnFromSide(engine::Vec2 gap) {
         }
     }
     if (m_pSeatNode != nullptr) {
-        ++m_iPendingMoves;
-        const unsigned generation = m_uMoveGeneration;
-        m_pSeatNode->runAction(engine::Sequence::create({
-            engine::Delay::create(kRestSeconds),
-            engine::CallFunction::create([this, generation] { handMoveEnded(generation); }),
-        }));
+        holdHandForMove(m_pSeatNode);
     }
 }
 
