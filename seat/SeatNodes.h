@@ -2,11 +2,18 @@
 
 // Node helpers that the seat's files share.
 
+#include <string>
+
 #include "platform/engine/Actions.h"
+#include "platform/engine/Geometry.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/RefPtr.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/WidgetFind.h"
+
+namespace engine {
+class Sprite;
+}
 
 namespace seatnodes {
 
@@ -45,5 +52,11 @@ inline engine::Sequence* turnOver(const ui::ImageView* back, engine::RefPtr<ui::
         then,
     });
 }
+
+// The empty sprite "head" that the head-image downloader fills, in a clipping node "clipping"
+// of `holder` with `mask` as its stencil, at the holder's centre. Built on the first call,
+// found on the next; none when the mask picture is missing.
+engine::Sprite* roundHeadImage(engine::Node* holder, const std::string& mask, engine::Size headSize,
+                               bool sizeFromMask);
 
 }  // namespace seatnodes

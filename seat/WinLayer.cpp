@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "platform/engine/Actions.h"
-#include "platform/engine/ClippingNode.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Sprite.h"
@@ -351,22 +350,8 @@ void WinLayer::showHead(ui::Layout* row, ZKMJPlayer* player) {
     if (holder == nullptr) {
         return;
     }
-    engine::Sprite* head = nullptr;
-    if (engine::Node* clipping = holder->getChildByName("clipping")) {
-        head = ui::findChild<engine::Sprite>(clipping, "head");
-    } else if (engine::Sprite* mask = engine::Sprite::create("headMask.png")) {
-        auto* round = engine::ClippingNode::create(mask);
-        round->setName("clipping");
-        round->setInverted(false);
-        round->setAlphaThreshold(0.5f);
-        head = engine::Sprite::create();
-        head->setName("head");
-        head->setContentSize(holder->getContentSize());
-        round->addChild(head);
-        holder->addChild(round, 1);
-        const engine::Size size = holder->getContentSize();
-        round->setPosition(engine::Vec2(size.width / 2, size.height / 2));
-    }
+    engine::Sprite* head =
+        seatnodes::roundHeadImage(holder, "headMask.png", holder->getContentSize(), false);
     if (head == nullptr || player == nullptr || player->GetHeadHttp().empty()) {
         return;
     }

@@ -4,7 +4,6 @@
 #include <limits>
 #include <string>
 
-#include "platform/engine/ClippingNode.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/TouchDispatcher.h"
@@ -15,6 +14,7 @@
 #include "platform/ui/ScriptValues.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/WidgetFind.h"
+#include "seat/SeatNodes.h"
 #include "seat/ZKMJPlayer.h"
 #include "seat/ZKMJTableScene.h"
 
@@ -28,37 +28,6 @@ void setText(ui::Text* text, const std::string& value) {
     if (text != nullptr) {
         text->setString(value);
     }
-}
-
-// A round head image: `mask` is the stencil of a clipping node "clipping" holding an empty
-// sprite "head" that the downloader fills. Added to `holder` at its centre; none when the
-// mask picture is missing.
-engine::Sprite* buildHeadImage(engine::Node* holder, const std::string& mask, engine::Size headSize,
-                               bool sizeFromMask) {
-    engine::Sprite* stencil = engine::Sprite::create(mask);
-    if (stencil == nullptr) {
-        return nullptr;
-    }
-    engine::ClippingNode* clipping = engine::ClippingNode::create(stencil);
-    clipping->setName("clipping");
-    clipping->setInverted(false);
-    clipping->setAlphaThreshold(0.5f);
-    engine::Sprite* head = engine::Sprite::create();
-    head->setName("head");
-    head->setContentSize(sizeFromMask ? stencil->getContentSize() : headSize);
-    clipping->addChild(head);
-    const engine::Size holderSize = holder->getContentSize();
-    clipping->setPosition(engine::Vec2(holderSize.width / 2, holderSize.height / 2));
-    holder->addChild(clipping, 1);
-    const engine::Size clipSize = clipping->getContentSize();
-    head->setPosition(engine::Vec2(clipSize.width / 2, clipSize.height / 2));
-    return head;
-}
-
-engine::Sprite* existingHeadImage(engine::Node* holder, bool& hasClipping) {
-    engine::Node* clipping = holder->getChildByName("clipping");
-    hasClipping = clipping != nullptr;
-    return clipping == nullptr ? nullptr : ui::findChild<engine::Sprite>(clipping, "head");
 }
 
 }  // namespace
@@ -78,11 +47,7 @@ void ZKMJPlayer::upPlayerInfo() {
     if (address.empty() || m_pHeadNode == nullptr) {
         return;
     }
-    bool hasClipping = false;
-    engine::Sprite* head = existingHeadImage(m_pHeadNode, hasClipping);
-    if (!hasClipping) {
-        head = buildHeadImage(m_pHeadNode, "unknow_head.png", {}, true);
-    }
+    engine::Sprite* head = seatnodes::roundHeadImage(m_pHeadNode, "unknow_head.png", {}, true);
     if (head != nullptr) {
         HeadImageDownloader::getInstance()->loadHeadImage(head, address, GetUserID());
     }
@@ -177,13 +142,9 @@ void ZKMJPlayer::showHeadInfo(ZKMJTableScene* table) {
     if (headBg == nullptr) {
         return;
     }
-    bool hasClipping = false;
-    engine::Sprite* head = existingHeadImage(headBg, hasClipping);
-    if (!hasClipping) {
-        const engine::Size size = headBg->getContentSize();
-        head = buildHeadImage(headBg, "headMask.png",
-                              engine::Size(size.width - 20.0f, size.height - 20.0f), false);
-    }
+    const engine::Size size = headBg->getContentSize();
+    engine::Sprite* head = seatnodes::roundHeadImage(
+        headBg, "headMask.png", engine::Size(size.width - 20.0f, size.height - 20.0f), false);
     if (head != nullptr) {
         HeadImageDownloader::getInstance()->loadHeadImage(head, address, GetUserID());
     }
