@@ -10,10 +10,6 @@
 namespace seattest {
 namespace {
 
-std::string nameOf(uint8_t code) {
-    return std::string(code >= 0x11 ? "b" : "s") + std::to_string(code & 0x0F);
-}
-
 class Drag : public SeatFixture {
 protected:
     void SetUp() override {
@@ -64,7 +60,7 @@ protected:
             const engine::Vec2 at = card->getPosition();
             const float column = std::round((at.x - local_()->m_fOrgPosX) / w * 2) / 2;
             columns[column][at.y] +=
-                (columns[column][at.y].empty() ? "" : "+") + nameOf(card->m_cbCardData);
+                (columns[column][at.y].empty() ? "" : "+") + cardName(card->m_cbCardData);
         }
         std::ostringstream text;
         for (const auto& [column, cards] : columns) {

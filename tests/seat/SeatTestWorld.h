@@ -55,6 +55,10 @@ inline constexpr uint8_t big(int value) {
 inline uint8_t indexOf(uint8_t code) {
     return CGameLogic::getInstance()->SwitchToCardIndex(code);
 }
+// A card as a short word for expectations: "s3" for small 3, "b10" for big 10.
+inline std::string cardName(uint8_t code) {
+    return std::string(code >= 0x11 ? "b" : "s") + std::to_string(code & 0x0F);
+}
 
 class TableDouble : public engine::Layer, public ZKMJTableScene {
 public:

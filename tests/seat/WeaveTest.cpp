@@ -40,10 +40,6 @@ std::string kindName(uint32_t kind) {
     }
 }
 
-std::string cardName(uint8_t code) {
-    return std::string(code >= 0x11 ? "b" : "s") + std::to_string(code & 0x0F);
-}
-
 // A picture of a card place as a short word: the card's name for a face, "back" for a back.
 std::string placeWord(const ui::ImageView* image) {
     if (image == nullptr || !image->isVisible()) {
