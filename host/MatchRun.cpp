@@ -44,8 +44,6 @@ constexpr double kFadeLookSeconds = ZKGame::kFadeInSeconds + 0.3;
 // The table fades in over a second when it takes the stage.
 constexpr double kTableLookSeconds = 1.3;
 constexpr double kMatchEndWaitSeconds = 30.0;
-constexpr uint16_t kSubDealFinished = 5;
-constexpr uint16_t kSubGameEnd = 110;
 
 // The rule boxes of the create page: the bit each stands for.
 struct RuleBox {
@@ -113,7 +111,7 @@ bool rowsOpen(const engine::Node* panel) {
 
 bool isDealFinished(const peers::ScriptStep& step) {
     return step.kind == peers::ScriptStep::Kind::Expect && step.expected.main == room::kMainGame &&
-           step.expected.sub == kSubDealFinished;
+           step.expected.sub == peers::game::kSubDealFinished;
 }
 
 bool chiRowsShown() { return shownTable() && rowsOpen(shownTable()->m_pSelectChiBg); }
@@ -345,7 +343,7 @@ void MatchRun::addGameStages(int game) {
                                                shownTable() && !screens::overlayShown();
                                     },
                                     prefix + ": the connection dropped and was restored"));
-        } else if (isSend(step, room::kMainGame, kSubGameEnd)) {
+        } else if (isSend(step, room::kMainGame, peers::game::kSubGameEnd)) {
             watcher_.add({name + "-ended", [] { return resultLayer() != nullptr; },
                           [this, game] { return gameEndLine(game); }, kGameTimeout, kResultLookSeconds});
         }
