@@ -92,7 +92,10 @@ void ZKScenceManager::HideAll(engine::Node*) {
     }
 }
 
-void ZKScenceManager::InLogonScence() {
+// Hides the lobby and drops any room connection, then shows the scene of the tag (made on its
+// first entry) and enters it.
+template <class Scene>
+void ZKScenceManager::showOnly(int tag, int zOrder) {
     if (m_pRootNode == nullptr) {
         return;
     }
@@ -100,35 +103,20 @@ void ZKScenceManager::InLogonScence() {
     if (GameManagerBase* rooms = GameManagerBase::pInstance()) {
         rooms->disconnectServer();
     }
-    ZKLogonScence* logon = dynamic_cast<ZKLogonScence*>(m_pRootNode->getChildByTag(kTagLogon));
-    if (logon != nullptr) {
-        logon->setVisible(true);
-    } else if ((logon = ZKLogonScence::create()) != nullptr) {
-        m_pRootNode->addChild(logon, 0, kTagLogon);
+    Scene* scene = dynamic_cast<Scene*>(m_pRootNode->getChildByTag(tag));
+    if (scene != nullptr) {
+        scene->setVisible(true);
+    } else if ((scene = Scene::create()) != nullptr) {
+        m_pRootNode->addChild(scene, zOrder, tag);
     } else {
         return;
     }
-    logon->EnterScence();
+    scene->EnterScence();
 }
 
-void ZKScenceManager::InHomeScence() {
-    if (m_pRootNode == nullptr) {
-        return;
-    }
-    HideAll(nullptr);
-    if (GameManagerBase* rooms = GameManagerBase::pInstance()) {
-        rooms->disconnectServer();
-    }
-    ZKHomeScence* home = dynamic_cast<ZKHomeScence*>(m_pRootNode->getChildByTag(kTagHome));
-    if (home != nullptr) {
-        home->setVisible(true);
-    } else if ((home = ZKHomeScence::create()) != nullptr) {
-        m_pRootNode->addChild(home, kHomeZOrder, kTagHome);
-    } else {
-        return;
-    }
-    home->EnterScence();
-}
+void ZKScenceManager::InLogonScence() { showOnly<ZKLogonScence>(kTagLogon, 0); }
+
+void ZKScenceManager::InHomeScence() { showOnly<ZKHomeScence>(kTagHome, kHomeZOrder); }
 
 void ZKScenceManager::GameBackScence() {
     LoadingOverlay::getInstance()->remove();
