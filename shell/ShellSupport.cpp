@@ -50,6 +50,14 @@ float screenWidthScale() {
     return director->getVisibleSize().width / director->getWinSize().width;
 }
 
+void scaleChildren(engine::Node* parent, std::initializer_list<const char*> names, float scale) {
+    for (const char* name : names) {
+        if (engine::Node* child = parent->getChildByName(name)) {
+            child->setScale(scale);
+        }
+    }
+}
+
 ui::Button* bindClick(engine::Node* root, const std::string& name, bool zoom, ClickHandler onClick) {
     auto* button = ui::findWidget<ui::Button>(root, name);
     if (button == nullptr) {

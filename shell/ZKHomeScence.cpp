@@ -77,15 +77,11 @@ bool ZKHomeScence::init() {
         return false;
     }
     addChild(m_pLayoutRoot);
-    if (engine::Node* title = m_pLayoutRoot->getChildByName("title")) {
-        title->setScale(shell::uniformScreenScale());
-    }
+    shell::scaleChildren(m_pLayoutRoot, {"title"}, shell::uniformScreenScale());
     m_pRulePanel = shell::loadScreen(kRulesFile);
     if (m_pRulePanel != nullptr) {
         addChild(m_pRulePanel);
-        if (engine::Node* scroll = m_pRulePanel->getChildByName("ruleScroll")) {
-            scroll->setScale(shell::screenWidthScale());
-        }
+        shell::scaleChildren(m_pRulePanel, {"ruleScroll"}, shell::screenWidthScale());
         m_pRulePanel->setVisible(false);
         engine::Node* rules = m_pRulePanel;
         shell::bindClick(rules, "btnQuit", true, [rules](engine::Node*) { rules->setVisible(false); });
