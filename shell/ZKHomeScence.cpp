@@ -60,10 +60,7 @@ ZKHomeScence::~ZKHomeScence() {
     if (UserInfo* user = UserInfo::pInstance()) {
         user->delCallByPoint(this);
     }
-    if (m_pPanelListener != nullptr) {
-        engine::Director::getInstance()->getTouchDispatcher()->removeListener(m_pPanelListener);
-        m_pPanelListener->release();
-    }
+    removePanelListener();
     m_kNoticeMission.setMissionSink(nullptr);
     m_kNoticeMission.stop();
 }
@@ -325,12 +322,16 @@ void ZKHomeScence::initTouchEvent() {
     engine::Director::getInstance()->getTouchDispatcher()->addListener(listener, m_pPanelRoot);
 }
 
-void ZKHomeScence::closePlayerPanel() {
+void ZKHomeScence::removePanelListener() {
     if (m_pPanelListener != nullptr) {
         engine::Director::getInstance()->getTouchDispatcher()->removeListener(m_pPanelListener);
         m_pPanelListener->release();
         m_pPanelListener = nullptr;
     }
+}
+
+void ZKHomeScence::closePlayerPanel() {
+    removePanelListener();
     if (m_pPanelRoot != nullptr) {
         m_pPanelRoot->removeFromParent();
     }

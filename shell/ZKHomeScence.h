@@ -99,6 +99,7 @@ private:
     void requestNotice();
     void shareDownloadLink();
     void closePlayerPanel();
+    void removePanelListener();
     template <class LayerType>
     void openLayer();
 
