@@ -45,6 +45,18 @@ inline std::string textOf(const engine::Node* root, const std::string& name) {
     return "<missing>";
 }
 
+// Taps the middle of the widget `name` below `root` (depth first); false (and a failure) when
+// it is missing.
+inline bool tapWidget(testing_support::EngineHarness& harness, const engine::Node* root, const std::string& name) {
+    engine::Node* node = ui::seekByName(root, name);
+    if (node == nullptr) {
+        ADD_FAILURE() << "no widget " << name;
+        return false;
+    }
+    harness.tap(centreOf(node));
+    return true;
+}
+
 // Draws the running scene into captures/shell/<name>.png beside the test program.
 inline void capture(const testing_support::EngineHarness& harness, const std::string& name) {
     const std::filesystem::path folder = std::filesystem::path("captures") / "shell";
@@ -70,15 +82,8 @@ protected:
         releaseServiceSingletons();
     }
 
-    // Taps the middle of the widget `name` below `root` (depth first); false when it is missing.
     bool tapWidget(const engine::Node* root, const std::string& name) {
-        engine::Node* node = ui::seekByName(root, name);
-        if (node == nullptr) {
-            ADD_FAILURE() << "no widget " << name;
-            return false;
-        }
-        engine.tap(centreOf(node));
-        return true;
+        return shelltest::tapWidget(engine, root, name);
     }
 
     // The text of the top banner while it is shown, else "".

@@ -138,15 +138,8 @@ protected:
         return scene != nullptr && scene->isVisibleInTree();
     }
 
-    // Taps the widget of that name below `root`; false (and a failure) when it is missing.
     bool tapWidget(const engine::Node* below, const std::string& name) {
-        engine::Node* node = ui::seekByName(below, name);
-        if (node == nullptr) {
-            ADD_FAILURE() << "no widget " << name;
-            return false;
-        }
-        engine.tap(centreOf(node));
-        return true;
+        return shelltest::tapWidget(engine, below, name);
     }
 
     // Frames with the peers answering until the condition holds (web answers get real time).
