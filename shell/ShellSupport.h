@@ -28,6 +28,10 @@ float screenWidthScale();
 // Gives each of the named children of `parent` that exists the scale.
 void scaleChildren(engine::Node* parent, std::initializer_list<const char*> names, float scale);
 
+// A black cover added to `parent` that fades out over the seconds and then removes itself:
+// the screen fades in from black.
+void fadeInFromBlack(engine::Node* parent, float seconds);
+
 using ClickHandler = std::function<void(engine::Node* sender)>;
 
 // Finds the button `name` below `root` (depth first), gives it the pressed zoom when `zoom`
