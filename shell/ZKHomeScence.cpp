@@ -27,6 +27,7 @@
 #include "shell/RecordLayer.h"
 #include "shell/ShellSupport.h"
 #include "shell/SysMsgLayer.h"
+#include "shell/ZKGame.h"
 #include "shell/ZKPrivateScenceZK.h"
 #include "shell/ZKScenceManager.h"
 #include "table/ZKSetScence.h"
@@ -223,7 +224,7 @@ void ZKHomeScence::showMsgLayer(engine::Node*) {
 }
 
 void ZKHomeScence::shareDownloadLink() {
-    std::string link = engine::SettingsStore::getInstance()->getString("DownloadHttp");
+    std::string link = engine::SettingsStore::getInstance()->getString(ZKGame::kDownloadKey);
     if (link.empty()) {
         link = ui::scriptText("PrivateTxtUrl");
     }
