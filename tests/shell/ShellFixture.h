@@ -34,6 +34,20 @@ inline engine::Vec2 centreOf(const engine::Node* node) {
     return node->convertToWorldSpace({size.width / 2, size.height / 2});
 }
 
+// The first direct child of `parent` that is a T; none when there is none or no parent.
+template <class T>
+T* childOfType(const engine::Node* parent) {
+    if (parent == nullptr) {
+        return nullptr;
+    }
+    for (engine::Node* child : parent->getChildren()) {
+        if (auto* found = dynamic_cast<T*>(child)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 // The string of a text or digit-atlas widget below `root`; "<missing>" when there is none.
 inline std::string textOf(const engine::Node* root, const std::string& name) {
     if (auto* text = ui::findWidget<ui::Text>(root, name)) {
