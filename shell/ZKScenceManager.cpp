@@ -167,21 +167,7 @@ ZKNewsScence* ZKScenceManager::getNewsScene() { return findOrMake<ZKNewsScence>(
 
 ZKHelpScence* ZKScenceManager::getHelpScene() { return findOrMake<ZKHelpScence>(kTagHelp, 0); }
 
-ZKHomeScence* ZKScenceManager::getHomeScene() {
-    if (m_pRootNode == nullptr) {
-        return nullptr;
-    }
-    if (engine::Node* existing = m_pRootNode->getChildByTag(kTagHome)) {
-        return dynamic_cast<ZKHomeScence*>(existing);
-    }
-    ZKHomeScence* home = ZKHomeScence::create();
-    if (home == nullptr) {
-        return nullptr;
-    }
-    m_pRootNode->addChild(home, kHomeZOrder, kTagHome);
-    home->setVisible(false);
-    return home;
-}
+ZKHomeScence* ZKScenceManager::getHomeScene() { return findOrMake<ZKHomeScence>(kTagHome, kHomeZOrder); }
 
 void ZKScenceManager::addGameNode(engine::Node* node) {
     if (m_pRootNode != nullptr && node != nullptr) {
