@@ -5,6 +5,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/WidgetFind.h"
 #include "peers/FakeRoomServer.h"
+#include "peers/GameRecords.h"
 #include "seat/Card.h"
 #include "seat/ZKMJPlayer.h"
 #include "host/Screens.h"
@@ -19,7 +20,6 @@ constexpr float kHalfwayHeight = 420.0f;
 // A drop the table refused (a hand still closing a gap) is tried again after this long.
 constexpr double kRetrySeconds = 0.5;
 constexpr int kDiscardAttempts = 20;
-constexpr uint16_t kSubOutCard = 1;
 
 }  // namespace
 
@@ -123,7 +123,7 @@ bool MatchPilot::mayDiscard() const {
 // Drags the card over the line; a hand still moving is given time, and a drop the table
 // refused is tried again.
 bool MatchPilot::discard(uint8_t code) {
-    const std::size_t before = room_.countOf(framework::room::kMainGame, kSubOutCard);
+    const std::size_t before = room_.countOf(framework::room::kMainGame, peers::game::kSubOutCard);
     for (int attempt = 0; attempt < kDiscardAttempts; ++attempt) {
         if (!waitUntilUsable([&] { return handCard(code) != nullptr && mayDiscard(); })) {
             return false;
@@ -137,7 +137,7 @@ bool MatchPilot::discard(uint8_t code) {
         waiter_.frame();
         screens::touchUp({from.x, kDropHeight});
         waiter_.frame();
-        if (room_.countOf(framework::room::kMainGame, kSubOutCard) > before) {
+        if (room_.countOf(framework::room::kMainGame, peers::game::kSubOutCard) > before) {
             return true;
         }
         waiter_.waitFor([] { return false; }, kRetrySeconds);

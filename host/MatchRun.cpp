@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/engine/Director.h"
 #include "platform/engine/Scene.h"
 #include "platform/framework/GlobalUserInfo.h"
 #include "platform/framework/NetProtocol.h"
@@ -15,10 +14,10 @@
 #include "platform/ui/WidgetFind.h"
 #include "peers/GameRecords.h"
 #include "peers/MatchPlayer.h"
+#include "host/OpeningStages.h"
 #include "host/Screens.h"
 #include "shell/AppDelegate.h"
 #include "shell/StartScene.h"
-#include "shell/ZKGame.h"
 #include "shell/ZKPrivateScenceZK.h"
 #include "shell/ZKScenceManager.h"
 #include "table/ZKMJGameScence.h"
@@ -40,12 +39,9 @@ constexpr double kLookSeconds = 0.5;
 // (0.9 s: the banker's mark after the deal, a pao, a wei) to have played.
 constexpr double kPlayLookSeconds = 1.0;
 constexpr double kResultLookSeconds = 1.0;
-constexpr double kFadeLookSeconds = ZKGame::kFadeInSeconds + 0.3;
 // The table fades in over a second when it takes the stage.
 constexpr double kTableLookSeconds = 1.3;
 constexpr double kMatchEndWaitSeconds = 30.0;
-constexpr uint16_t kSubDealFinished = 5;
-constexpr uint16_t kSubGameEnd = 110;
 
 // The rule boxes of the create page: the bit each stands for.
 struct RuleBox {
@@ -113,7 +109,7 @@ bool rowsOpen(const engine::Node* panel) {
 
 bool isDealFinished(const peers::ScriptStep& step) {
     return step.kind == peers::ScriptStep::Kind::Expect && step.expected.main == room::kMainGame &&
-           step.expected.sub == kSubDealFinished;
+           step.expected.sub == peers::game::kSubDealFinished;
 }
 
 bool chiRowsShown() { return shownTable() && rowsOpen(shownTable()->m_pSelectChiBg); }
@@ -235,10 +231,8 @@ void MatchRun::buildStages() {
 
 void MatchRun::addLobbyStages() {
     const uint32_t ownId = world_.script().localSeat().userId;
-    watcher_.add({"launched", [] { return engine::Director::getInstance()->getRunningScene() != nullptr; },
-                  [] { return std::string("launched"); }, kLobbyTimeout, 0.2});
-    Stage login{"login-scene", [] { return shownLobbyScene(ZKScenceManager::kTagLogon) && !screens::overlayShown(); },
-                [] { return std::string("login scene shown"); }, kLobbyTimeout, kFadeLookSeconds};
+    watcher_.add(launchedStage(kLobbyTimeout));
+    Stage login = loginSceneStage(kLobbyTimeout);
     login.prepare = [this] {
         const auto now = std::chrono::steady_clock::now();
         figures_.startToLoginSeconds = std::chrono::duration<double>(now - programStart_).count();
@@ -345,7 +339,7 @@ void MatchRun::addGameStages(int game) {
                                                shownTable() && !screens::overlayShown();
                                     },
                                     prefix + ": the connection dropped and was restored"));
-        } else if (isSend(step, room::kMainGame, kSubGameEnd)) {
+        } else if (isSend(step, room::kMainGame, peers::game::kSubGameEnd)) {
             watcher_.add({name + "-ended", [] { return resultLayer() != nullptr; },
                           [this, game] { return gameEndLine(game); }, kGameTimeout, kResultLookSeconds});
         }

@@ -2,14 +2,11 @@
 
 #include <csignal>
 
-#include "platform/engine/Director.h"
 #include "host/FrameDriver.h"
-#include "host/Screens.h"
+#include "host/OpeningStages.h"
 #include "host/ScriptOverlay.h"
 #include "host/StageWatcher.h"
 #include "shell/AppDelegate.h"
-#include "shell/ZKGame.h"
-#include "shell/ZKScenceManager.h"
 
 namespace host {
 namespace {
@@ -40,11 +37,8 @@ int runAgainstPlaza(const HostOptions& options, const std::function<void(const s
     }
     FrameDriver driver(true);
     StageWatcher watcher(options.outFolder, print);
-    watcher.add({"launched", [] { return engine::Director::getInstance()->getRunningScene() != nullptr; },
-                 [] { return std::string("launched"); }, kStartTimeout, 0.2});
-    watcher.add({"login-scene",
-                 [] { return screens::shownLobbyScene(ZKScenceManager::kTagLogon) && !screens::overlayShown(); },
-                 [] { return std::string("login scene shown"); }, kStartTimeout, ZKGame::kFadeInSeconds + 0.3});
+    watcher.add(launchedStage(kStartTimeout));
+    watcher.add(loginSceneStage(kStartTimeout));
     if (!appEntry().launch()) {
         error = "stage \"launched\" failed: the app did not launch";
         return 1;

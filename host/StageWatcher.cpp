@@ -6,18 +6,13 @@
 #include <fstream>
 
 #include "platform/engine/ScreenCapture.h"
+#include "platform/framework/TextUtility.h"
 
 namespace host {
 namespace {
 
 // A screen that does not come to rest is captured as it is after this long.
 constexpr double kLongestRestWait = 10.0;
-
-std::string twoDigits(std::size_t number) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02zu", number);
-    return text;
-}
 
 std::string escapeHtml(const std::string& text) {
     std::string out;
@@ -87,7 +82,7 @@ void StageWatcher::pass(double now) {
     Stage& stage = stages_[next_];
     const std::string line = stage.line();
     print_(line);
-    const std::string file = twoDigits(captures_.size() + 1) + "-" + stage.name + ".png";
+    const std::string file = utility::zeroPadded(static_cast<long long>(captures_.size() + 1), 2) + "-" + stage.name + ".png";
     const auto begin = std::chrono::steady_clock::now();
     const bool saved = engine::saveScreenToFile((std::filesystem::path(outFolder_) / file).string());
     captureSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Director.h"
 #include "platform/engine/Log.h"
+#include "platform/framework/TextUtility.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/SceneReader.h"
 #include "platform/ui/ScriptValues.h"
@@ -42,10 +43,7 @@ void bindConfirm(engine::Node* page, std::function<void()> onConfirm) {
                      [onConfirm = std::move(onConfirm)](engine::Node*) { onConfirm(); });
 }
 
-std::string rowLabel(int index) {
-    const int number = index + 1;
-    return (number < 10 ? "0" : "") + std::to_string(number) + ":";
-}
+std::string rowLabel(int index) { return utility::zeroPadded(index + 1, 2) + ":"; }
 
 }  // namespace
 
@@ -333,18 +331,14 @@ void AgentLayer::agentManage(engine::Node*) { setAgentManage(sampleAgents("2000"
 
 void AgentLayer::showMyAgentInfo(engine::Node*) { setMyAgentInfo(sampleAgents("1000", 2, 3)); }
 
-void AgentLayer::showPlatformRecordInfo(engine::Node*) {
+void AgentLayer::showSampleRecords(const char* playerPrefix) {
     std::vector<tagRecordInfo> rows;
     for (int i = 0; i < kSampleRows; ++i) {
-        rows.push_back({gettimecurrent(), "platform" + std::to_string(i), i});
+        rows.push_back({gettimecurrent(), playerPrefix + std::to_string(i), i});
     }
     setRecordInfo(rows.data(), static_cast<int>(rows.size()));
 }
 
-void AgentLayer::showAgentRecordInfo(engine::Node*) {
-    std::vector<tagRecordInfo> rows;
-    for (int i = 0; i < kSampleRows; ++i) {
-        rows.push_back({gettimecurrent(), "player" + std::to_string(i), i});
-    }
-    setRecordInfo(rows.data(), static_cast<int>(rows.size()));
-}
+void AgentLayer::showPlatformRecordInfo(engine::Node*) { showSampleRecords("platform"); }
+
+void AgentLayer::showAgentRecordInfo(engine::Node*) { showSampleRecords("player"); }

@@ -79,6 +79,7 @@ private:
     void fillAgentPage(const char* file, const char* pageName, const std::vector<tagAgentInfo>& rows,
                        bool withSearch);
     static std::vector<tagAgentInfo> sampleAgents(const char* idPrefix, int evenStatus, int oddStatus);
+    void showSampleRecords(const char* playerPrefix);
 
     engine::Node* m_pRootNode = nullptr;
     engine::Node* m_pBtnNode = nullptr;

@@ -4,9 +4,11 @@
 #include <cctype>
 #include <cstdio>
 
+#include "platform/engine/Actions.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/ClippingNode.h"
 #include "platform/engine/Director.h"
+#include "platform/engine/Layer.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Sprite.h"
 #include "platform/framework/HeadImageDownloader.h"
@@ -48,6 +50,20 @@ float uniformScreenScale() {
 float screenWidthScale() {
     const engine::Director* director = engine::Director::getInstance();
     return director->getVisibleSize().width / director->getWinSize().width;
+}
+
+void scaleChildren(engine::Node* parent, std::initializer_list<const char*> names, float scale) {
+    for (const char* name : names) {
+        if (engine::Node* child = parent->getChildByName(name)) {
+            child->setScale(scale);
+        }
+    }
+}
+
+void fadeInFromBlack(engine::Node* parent, float seconds) {
+    engine::LayerColor* black = engine::LayerColor::create({0, 0, 0, 255});
+    parent->addChild(black, 0);
+    black->runAction(engine::Sequence::create({engine::FadeOut::create(seconds), engine::RemoveSelf::create()}));
 }
 
 ui::Button* bindClick(engine::Node* root, const std::string& name, bool zoom, ClickHandler onClick) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "platform/engine/Geometry.h"
@@ -24,6 +25,12 @@ engine::Node* loadScreen(const std::string& fileName);
 float uniformScreenScale();
 // Visible width / design width.
 float screenWidthScale();
+// Gives each of the named children of `parent` that exists the scale.
+void scaleChildren(engine::Node* parent, std::initializer_list<const char*> names, float scale);
+
+// A black cover added to `parent` that fades out over the seconds and then removes itself:
+// the screen fades in from black.
+void fadeInFromBlack(engine::Node* parent, float seconds);
 
 using ClickHandler = std::function<void(engine::Node* sender)>;
 

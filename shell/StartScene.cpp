@@ -8,6 +8,7 @@
 #include "platform/framework/LoadingOverlay.h"
 #include "platform/ui/SceneReader.h"
 #include "platform/ui/ScriptValues.h"
+#include "shell/ShellSupport.h"
 #include "shell/ZKGame.h"
 
 std::atomic<bool> StartScene::s_loaded{false};
@@ -40,10 +41,7 @@ bool StartScene::init() {
 
 void StartScene::onEnter() {
     engine::Layer::onEnter();
-    engine::LayerColor* black = engine::LayerColor::create({0, 0, 0, 255});
-    addChild(black, 0);
-    black->runAction(engine::Sequence::create(
-        {engine::FadeOut::create(kFadeSeconds), engine::RemoveSelf::create()}));
+    shell::fadeInFromBlack(this, kFadeSeconds);
     readScript();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/ui/SceneReader.h"
 #include "platform/ui/ScriptValues.h"
 #include "shell/ShellSupport.h"
+#include "shell/ZKGame.h"
 
 bool VersionUpdate::init() {
     if (!engine::Layer::init()) {
@@ -26,7 +27,7 @@ bool VersionUpdate::init() {
 }
 
 std::string VersionUpdate::downloadPage() {
-    const std::string stored = engine::SettingsStore::getInstance()->getString("DownloadHttp");
+    const std::string stored = engine::SettingsStore::getInstance()->getString(ZKGame::kDownloadKey);
     // The stored page came from the network: only a web page is handed to the browser.
     if (shell::isWebPageAddress(stored)) {
         return stored;

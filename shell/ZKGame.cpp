@@ -9,6 +9,7 @@
 #include "platform/framework/TextUtility.h"
 #include "platform/ui/ScriptValues.h"
 #include "platform/ui/XmlLayout.h"
+#include "shell/ShellSupport.h"
 #include "shell/VersionUpdate.h"
 #include "shell/ZKScenceManager.h"
 
@@ -54,10 +55,7 @@ bool ZKGame::init() {
 void ZKGame::onEnter() {
     engine::Layer::onEnter();
     // The lobby fades in from black, also after a table.
-    engine::LayerColor* black = engine::LayerColor::create({0, 0, 0, 255});
-    addChild(black);
-    black->runAction(engine::Sequence::create(
-        {engine::FadeOut::create(kFadeInSeconds), engine::RemoveSelf::create()}));
+    shell::fadeInFromBlack(this, kFadeInSeconds);
 }
 
 void ZKGame::onExit() {

@@ -27,6 +27,7 @@
 #include "shell/RecordLayer.h"
 #include "shell/ShellSupport.h"
 #include "shell/SysMsgLayer.h"
+#include "shell/ZKGame.h"
 #include "shell/ZKPrivateScenceZK.h"
 #include "shell/ZKScenceManager.h"
 #include "table/ZKSetScence.h"
@@ -60,10 +61,7 @@ ZKHomeScence::~ZKHomeScence() {
     if (UserInfo* user = UserInfo::pInstance()) {
         user->delCallByPoint(this);
     }
-    if (m_pPanelListener != nullptr) {
-        engine::Director::getInstance()->getTouchDispatcher()->removeListener(m_pPanelListener);
-        m_pPanelListener->release();
-    }
+    removePanelListener();
     m_kNoticeMission.setMissionSink(nullptr);
     m_kNoticeMission.stop();
 }
@@ -77,15 +75,11 @@ bool ZKHomeScence::init() {
         return false;
     }
     addChild(m_pLayoutRoot);
-    if (engine::Node* title = m_pLayoutRoot->getChildByName("title")) {
-        title->setScale(shell::uniformScreenScale());
-    }
+    shell::scaleChildren(m_pLayoutRoot, {"title"}, shell::uniformScreenScale());
     m_pRulePanel = shell::loadScreen(kRulesFile);
     if (m_pRulePanel != nullptr) {
         addChild(m_pRulePanel);
-        if (engine::Node* scroll = m_pRulePanel->getChildByName("ruleScroll")) {
-            scroll->setScale(shell::screenWidthScale());
-        }
+        shell::scaleChildren(m_pRulePanel, {"ruleScroll"}, shell::screenWidthScale());
         m_pRulePanel->setVisible(false);
         engine::Node* rules = m_pRulePanel;
         shell::bindClick(rules, "btnQuit", true, [rules](engine::Node*) { rules->setVisible(false); });
@@ -230,7 +224,7 @@ void ZKHomeScence::showMsgLayer(engine::Node*) {
 }
 
 void ZKHomeScence::shareDownloadLink() {
-    std::string link = engine::SettingsStore::getInstance()->getString("DownloadHttp");
+    std::string link = engine::SettingsStore::getInstance()->getString(ZKGame::kDownloadKey);
     if (link.empty()) {
         link = ui::scriptText("PrivateTxtUrl");
     }
@@ -329,12 +323,16 @@ void ZKHomeScence::initTouchEvent() {
     engine::Director::getInstance()->getTouchDispatcher()->addListener(listener, m_pPanelRoot);
 }
 
-void ZKHomeScence::closePlayerPanel() {
+void ZKHomeScence::removePanelListener() {
     if (m_pPanelListener != nullptr) {
         engine::Director::getInstance()->getTouchDispatcher()->removeListener(m_pPanelListener);
         m_pPanelListener->release();
         m_pPanelListener = nullptr;
     }
+}
+
+void ZKHomeScence::closePlayerPanel() {
+    removePanelListener();
     if (m_pPanelRoot != nullptr) {
         m_pPanelRoot->removeFromParent();
     }

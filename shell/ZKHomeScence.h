@@ -65,6 +65,8 @@ public:
     void onGPNoticeResult(tagGameMatch& match, bool flag, const char* text);
 
     void EnterScence();
+    // Hides the home; the scene manager shows it again when the player enters the lobby.
+    void hideAll() { setVisible(false); }
     void upPlayerInfo();
     void LogonSucess();
     void init_Button(engine::Node* root);
@@ -99,6 +101,7 @@ private:
     void requestNotice();
     void shareDownloadLink();
     void closePlayerPanel();
+    void removePanelListener();
     template <class LayerType>
     void openLayer();
 

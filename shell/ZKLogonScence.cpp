@@ -75,12 +75,7 @@ bool ZKLogonScence::init() {
     engine::Node* layout = shell::loadScreen(kLayoutFile);
     if (layout != nullptr) {
         addChild(layout);
-        const float scale = shell::uniformScreenScale();
-        for (const char* name : {"girl", "logo"}) {
-            if (engine::Node* picture = layout->getChildByName(name)) {
-                picture->setScale(scale);
-            }
-        }
+        shell::scaleChildren(layout, {"girl", "logo"}, shell::uniformScreenScale());
         m_pLoginButton = shell::bindClick(layout, "btnWxLogin", true,
                                           [this](engine::Node* sender) { Button_WeiXinLogon(sender); });
         if (m_pLoginButton != nullptr) {

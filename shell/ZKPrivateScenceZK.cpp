@@ -79,20 +79,12 @@ bool ZKPrivateScenceZK::init() {
     const float scale = shell::uniformScreenScale();
     if (m_pCreatePage != nullptr) {
         addChild(m_pCreatePage);
-        for (const char* name : {"role", kCreateBackground}) {
-            if (engine::Node* child = m_pCreatePage->getChildByName(name)) {
-                child->setScale(scale);
-            }
-        }
+        shell::scaleChildren(m_pCreatePage, {"role", kCreateBackground}, scale);
         prepareCreatePage();
     }
     if (m_pJoinPage != nullptr) {
         addChild(m_pJoinPage);
-        for (const char* name : {"role", kJoinBackground}) {
-            if (engine::Node* child = m_pJoinPage->getChildByName(name)) {
-                child->setScale(scale);
-            }
-        }
+        shell::scaleChildren(m_pJoinPage, {"role", kJoinBackground}, scale);
         initJoinRoomScene(m_pJoinPage);
     }
     return true;

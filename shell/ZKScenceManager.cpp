@@ -92,7 +92,10 @@ void ZKScenceManager::HideAll(engine::Node*) {
     }
 }
 
-void ZKScenceManager::InLogonScence() {
+// Hides the lobby and drops any room connection, then shows the scene of the tag (made on its
+// first entry) and enters it.
+template <class Scene>
+void ZKScenceManager::showOnly(int tag, int zOrder) {
     if (m_pRootNode == nullptr) {
         return;
     }
@@ -100,35 +103,20 @@ void ZKScenceManager::InLogonScence() {
     if (GameManagerBase* rooms = GameManagerBase::pInstance()) {
         rooms->disconnectServer();
     }
-    ZKLogonScence* logon = dynamic_cast<ZKLogonScence*>(m_pRootNode->getChildByTag(kTagLogon));
-    if (logon != nullptr) {
-        logon->setVisible(true);
-    } else if ((logon = ZKLogonScence::create()) != nullptr) {
-        m_pRootNode->addChild(logon, 0, kTagLogon);
+    Scene* scene = dynamic_cast<Scene*>(m_pRootNode->getChildByTag(tag));
+    if (scene != nullptr) {
+        scene->setVisible(true);
+    } else if ((scene = Scene::create()) != nullptr) {
+        m_pRootNode->addChild(scene, zOrder, tag);
     } else {
         return;
     }
-    logon->EnterScence();
+    scene->EnterScence();
 }
 
-void ZKScenceManager::InHomeScence() {
-    if (m_pRootNode == nullptr) {
-        return;
-    }
-    HideAll(nullptr);
-    if (GameManagerBase* rooms = GameManagerBase::pInstance()) {
-        rooms->disconnectServer();
-    }
-    ZKHomeScence* home = dynamic_cast<ZKHomeScence*>(m_pRootNode->getChildByTag(kTagHome));
-    if (home != nullptr) {
-        home->setVisible(true);
-    } else if ((home = ZKHomeScence::create()) != nullptr) {
-        m_pRootNode->addChild(home, kHomeZOrder, kTagHome);
-    } else {
-        return;
-    }
-    home->EnterScence();
-}
+void ZKScenceManager::InLogonScence() { showOnly<ZKLogonScence>(kTagLogon, 0); }
+
+void ZKScenceManager::InHomeScence() { showOnly<ZKHomeScence>(kTagHome, kHomeZOrder); }
 
 void ZKScenceManager::GameBackScence() {
     LoadingOverlay::getInstance()->remove();
@@ -179,21 +167,7 @@ ZKNewsScence* ZKScenceManager::getNewsScene() { return findOrMake<ZKNewsScence>(
 
 ZKHelpScence* ZKScenceManager::getHelpScene() { return findOrMake<ZKHelpScence>(kTagHelp, 0); }
 
-ZKHomeScence* ZKScenceManager::getHomeScene() {
-    if (m_pRootNode == nullptr) {
-        return nullptr;
-    }
-    if (engine::Node* existing = m_pRootNode->getChildByTag(kTagHome)) {
-        return dynamic_cast<ZKHomeScence*>(existing);
-    }
-    ZKHomeScence* home = ZKHomeScence::create();
-    if (home == nullptr) {
-        return nullptr;
-    }
-    m_pRootNode->addChild(home, kHomeZOrder, kTagHome);
-    home->setVisible(false);
-    return home;
-}
+ZKHomeScence* ZKScenceManager::getHomeScene() { return findOrMake<ZKHomeScence>(kTagHome, kHomeZOrder); }
 
 void ZKScenceManager::addGameNode(engine::Node* node) {
     if (m_pRootNode != nullptr && node != nullptr) {

@@ -77,6 +77,8 @@ public:
 private:
     template <class Scene>
     Scene* findOrMake(int tag, int zOrder);
+    template <class Scene>
+    void showOnly(int tag, int zOrder);
     void adoptUnderRoot(engine::Node* node);
 
     engine::Node* m_pRootNode = nullptr;

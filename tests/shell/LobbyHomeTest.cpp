@@ -45,12 +45,7 @@ protected:
     std::size_t noticeRequests() const { return plazaGot(plaza::kMainUserService, plaza::kSubNoticeByKey); }
     template <class Layer>
     Layer* childOfLobby() const {
-        for (engine::Node* child : home->getChildren()) {
-            if (auto* layer = dynamic_cast<Layer*>(child)) {
-                return layer;
-            }
-        }
-        return nullptr;
+        return shelltest::childOfType<Layer>(home);
     }
 
     ZKHomeScence* home = nullptr;

@@ -47,21 +47,9 @@ protected:
         });
     }
     ZKMJGameScence* tableShown() const {
-        engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-        for (engine::Node* child : scene != nullptr ? scene->getChildren() : std::vector<engine::Node*>{}) {
-            if (auto* table = dynamic_cast<ZKMJGameScence*>(child)) {
-                return table;
-            }
-        }
-        return nullptr;
+        return shelltest::childOfType<ZKMJGameScence>(engine::Director::getInstance()->getRunningScene());
     }
-    std::size_t versionChecks() const {
-        std::size_t count = 0;
-        for (const auto& frame : plaza.receivedOf(plaza::kMainUserService, plaza::kSubNoticeByKey)) {
-            count += framework::ByteReader(frame.body.data(), frame.body.size()).fixedText(32) == "AndroidVersion";
-        }
-        return count;
-    }
+    std::size_t versionChecks() const { return noticeRequestsFor("AndroidVersion"); }
 };
 
 TEST_F(LoginToTableFlowTest, FromTheLoginThroughTheTableBackToTheLobby) {

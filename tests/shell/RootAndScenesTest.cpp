@@ -13,27 +13,14 @@
 
 namespace {
 
-namespace plaza = framework::plaza;
-
 // Root node and version check -----------------------------------------------------------------
 
 class VersionCheckTest : public shelltest::ShellWorld {
 protected:
     VersionUpdate* prompt() const {
-        for (engine::Node* child : engine::Director::getInstance()->getRunningScene()->getChildren()) {
-            if (auto* found = dynamic_cast<VersionUpdate*>(child)) {
-                return found;
-            }
-        }
-        return nullptr;
+        return shelltest::childOfType<VersionUpdate>(engine::Director::getInstance()->getRunningScene());
     }
-    std::size_t asked(const std::string& key) const {
-        std::size_t count = 0;
-        for (const auto& frame : plaza.receivedOf(plaza::kMainUserService, plaza::kSubNoticeByKey)) {
-            count += framework::ByteReader(frame.body.data(), frame.body.size()).fixedText(32) == key ? 1 : 0;
-        }
-        return count;
-    }
+    std::size_t asked(const std::string& key) const { return noticeRequestsFor(key); }
     void setLocalVersion(const std::string& version) {
         ui::ScriptValues::shared().loadDocument(
             "<ScriptValues><Text key=\"Version\">" + version + "</Text></ScriptValues>", "test");

@@ -34,6 +34,20 @@ inline engine::Vec2 centreOf(const engine::Node* node) {
     return node->convertToWorldSpace({size.width / 2, size.height / 2});
 }
 
+// The first direct child of `parent` that is a T; none when there is none or no parent.
+template <class T>
+T* childOfType(const engine::Node* parent) {
+    if (parent == nullptr) {
+        return nullptr;
+    }
+    for (engine::Node* child : parent->getChildren()) {
+        if (auto* found = dynamic_cast<T*>(child)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 // The string of a text or digit-atlas widget below `root`; "<missing>" when there is none.
 inline std::string textOf(const engine::Node* root, const std::string& name) {
     if (auto* text = ui::findWidget<ui::Text>(root, name)) {
@@ -43,6 +57,18 @@ inline std::string textOf(const engine::Node* root, const std::string& name) {
         return digits->getString();
     }
     return "<missing>";
+}
+
+// Taps the middle of the widget `name` below `root` (depth first); false (and a failure) when
+// it is missing.
+inline bool tapWidget(testing_support::EngineHarness& harness, const engine::Node* root, const std::string& name) {
+    engine::Node* node = ui::seekByName(root, name);
+    if (node == nullptr) {
+        ADD_FAILURE() << "no widget " << name;
+        return false;
+    }
+    harness.tap(centreOf(node));
+    return true;
 }
 
 // Draws the running scene into captures/shell/<name>.png beside the test program.
@@ -70,15 +96,8 @@ protected:
         releaseServiceSingletons();
     }
 
-    // Taps the middle of the widget `name` below `root` (depth first); false when it is missing.
     bool tapWidget(const engine::Node* root, const std::string& name) {
-        engine::Node* node = ui::seekByName(root, name);
-        if (node == nullptr) {
-            ADD_FAILURE() << "no widget " << name;
-            return false;
-        }
-        engine.tap(centreOf(node));
-        return true;
+        return shelltest::tapWidget(engine, root, name);
     }
 
     // The text of the top banner while it is shown, else "".

@@ -14,6 +14,7 @@
 #include "platform/engine/ResourceFiles.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SettingsStore.h"
+#include "platform/framework/ByteStream.h"
 #include "platform/framework/GlobalUserInfo.h"
 #include "platform/framework/HeadImageDownloader.h"
 #include "platform/framework/ImageCoding.h"
@@ -138,15 +139,8 @@ protected:
         return scene != nullptr && scene->isVisibleInTree();
     }
 
-    // Taps the widget of that name below `root`; false (and a failure) when it is missing.
     bool tapWidget(const engine::Node* below, const std::string& name) {
-        engine::Node* node = ui::seekByName(below, name);
-        if (node == nullptr) {
-            ADD_FAILURE() << "no widget " << name;
-            return false;
-        }
-        engine.tap(centreOf(node));
-        return true;
+        return shelltest::tapWidget(engine, below, name);
     }
 
     // Frames with the peers answering until the condition holds (web answers get real time).
@@ -215,6 +209,15 @@ protected:
         web.setReply(peers::FakeWebServer::kHeadImagePrefix, picture);
     }
     std::size_t plazaGot(uint16_t main, uint16_t sub) const { return plaza.countOf(main, sub); }
+    // How often the app asked the plaza for the notice of that key.
+    std::size_t noticeRequestsFor(const std::string& key) const {
+        std::size_t count = 0;
+        for (const auto& frame :
+             plaza.receivedOf(framework::plaza::kMainUserService, framework::plaza::kSubNoticeByKey)) {
+            count += framework::ByteReader(frame.body.data(), frame.body.size()).fixedText(32) == key ? 1 : 0;
+        }
+        return count;
+    }
 
     svctest::TempSettings settings;
     testing_support::EngineHarness engine;

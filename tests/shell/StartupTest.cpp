@@ -29,13 +29,7 @@ protected:
     engine::Scene* running() const { return engine::Director::getInstance()->getRunningScene(); }
     template <class Layer>
     Layer* runningLayer() const {
-        engine::Scene* scene = running();
-        for (engine::Node* child : scene != nullptr ? scene->getChildren() : std::vector<engine::Node*>{}) {
-            if (auto* layer = dynamic_cast<Layer*>(child)) {
-                return layer;
-            }
-        }
-        return nullptr;
+        return shelltest::childOfType<Layer>(running());
     }
     // The loader has published both tables; the test then points the plaza address at the
     // loopback plaza, before anything reads it.
