@@ -155,6 +155,16 @@ void addWeaveCards(const tagWeaveItem& weave, IndexCounts& counts) {
     }
 }
 
+// A seat shows eight weaves at the most.
+bool addWeave(SeatModel& seat, uint16_t chair, const tagWeaveItem& weave, std::string& error) {
+    if (seat.weaves.size() >= game::kSceneWeaveSlots) {
+        error = chairText(chair) + " would lay a ninth weave";
+        return false;
+    }
+    seat.weaves.push_back(weave);
+    return true;
+}
+
 // Takes the chi's cards out of the hand: every card of the groups but the one taken from the
 // table (its first copy in the first group). False, with the hand partly taken, when one is
 // missing.
@@ -300,6 +310,25 @@ bool MatchModel::applyRecord(const GameStartRecord& record, std::string& error) 
     return true;
 }
 
+// A ti or a pao turns the chair's wei, kan or peng of the card (`weave`; -1: none) into four,
+// or lays four anew. When the chair gives only three cards, the fourth is the card in play.
+template <typename FourRecord>
+bool MatchModel::layFour(const FourRecord& record, uint32_t kind, int weave, std::string& error) {
+    SeatModel& seat = seatOf(record.chair);
+    const tagWeaveItem four = sameCardWeave(kind, record.card, 4, record.copyValue);
+    if (weave >= 0) {
+        seat.weaves[static_cast<std::size_t>(weave)] = four;
+    } else if (!addWeave(seat, record.chair, four, error)) {
+        return false;
+    }
+    const uint8_t index = indexOf(record.card);
+    seat.hand[index] = static_cast<uint8_t>(seat.hand[index] - record.removed);
+    if (record.removed + (weave >= 0 ? 3 : 0) == 3) {
+        centre_ = {};
+    }
+    return true;
+}
+
 bool MatchModel::applyRecord(const TiCardRecord& record, std::string& error) {
     if (phase_ != MatchPhase::Playing || !validChair(record.chair) || !validCard(record.card)) {
         error = "a ti needs a running game, a chair 0 to 2 and a card";
@@ -330,19 +359,8 @@ bool MatchModel::applyRecord(const TiCardRecord& record, std::string& error) {
                 (supplied == 3 ? " and did not turn the fourth from the stock" : "");
         return false;
     }
-    seat.hand[index] = static_cast<uint8_t>(seat.hand[index] - record.removed);
-    const tagWeaveItem ti = sameCardWeave(kActionTi, record.card, 4, record.copyValue);
-    if (weave >= 0) {
-        seat.weaves[weave] = ti;
-    } else {
-        if (seat.weaves.size() >= game::kSceneWeaveSlots) {
-            error = chairText(record.chair) + " would lay a ninth weave";
-            return false;
-        }
-        seat.weaves.push_back(ti);
-    }
-    if (supplied == 3) {
-        centre_ = {};
+    if (!layFour(record, kActionTi, weave, error)) {
+        return false;
     }
     lastActed_ = record.chair;
     if (record.keepsTurn == 0) {
@@ -372,19 +390,8 @@ bool MatchModel::applyRecord(const PaoCardRecord& record, std::string& error) {
                 (supplied == 3 ? " and the card is not on the table" : "");
         return false;
     }
-    seat.hand[index] = static_cast<uint8_t>(seat.hand[index] - record.removed);
-    const tagWeaveItem pao = sameCardWeave(kActionPao, record.card, 4, record.copyValue);
-    if (weave >= 0) {
-        seat.weaves[weave] = pao;
-    } else {
-        if (seat.weaves.size() >= game::kSceneWeaveSlots) {
-            error = chairText(record.chair) + " would lay a ninth weave";
-            return false;
-        }
-        seat.weaves.push_back(pao);
-    }
-    if (supplied == 3) {
-        centre_ = {};
+    if (!layFour(record, kActionPao, weave, error)) {
+        return false;
     }
     takeTurn(record.chair);
     return true;
@@ -417,12 +424,11 @@ bool MatchModel::applyRecord(const WeiCardRecord& record, std::string& error) {
                 chairText(record.chair);
         return false;
     }
-    if (seat.weaves.size() >= game::kSceneWeaveSlots) {
-        error = chairText(record.chair) + " would lay a ninth weave";
+    if (!addWeave(seat, record.chair, sameCardWeave(record.kind, record.card, 3, record.copyValue),
+                  error)) {
         return false;
     }
     seat.hand[index] = static_cast<uint8_t>(seat.hand[index] - fromHand);
-    seat.weaves.push_back(sameCardWeave(record.kind, record.card, 3, record.copyValue));
     if (kan) {
         // A kan is laid from the hand and does not change whose turn it is.
         return true;
@@ -454,12 +460,11 @@ bool MatchModel::applyRecord(const PengCardRecord& record, std::string& error) {
                 "chair (the table holds " + cardName(centre_.card) + ")";
         return false;
     }
-    if (seat.weaves.size() >= game::kSceneWeaveSlots) {
-        error = chairText(record.chair) + " would lay a ninth weave";
+    if (!addWeave(seat, record.chair, sameCardWeave(kActionPeng, record.card, 3, record.copyValue),
+                  error)) {
         return false;
     }
     seat.hand[index] = static_cast<uint8_t>(seat.hand[index] - 2);
-    seat.weaves.push_back(sameCardWeave(kActionPeng, record.card, 3, record.copyValue));
     centre_ = {};
     takeTurn(record.chair);
     return true;

@@ -158,6 +158,8 @@ private:
     bool checkCardsLeft(const GameEndRecord& record, std::string& error) const;
     bool checkArrangement(const GameEndRecord& record, std::string& error) const;
     bool chiIsTheRulesEngines(const ChiCardRecord& record, std::string& error) const;
+    template <typename FourRecord>
+    bool layFour(const FourRecord& record, uint32_t kind, int weave, std::string& error);
     void countWin(const GameEndRecord& record);
     // An action that takes the turn: the acting chair plays next and nothing waits any more.
     void takeTurn(uint16_t chair);
