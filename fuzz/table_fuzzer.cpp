@@ -166,14 +166,7 @@ void dragCard(uint8_t argument) {
         }
     }
     const engine::Vec2 from = centreOf(card);
-    harness->touchDown(from);
-    loop->step();
-    harness->touchMove({from.x, 420.0f});
-    loop->step();
-    harness->touchMove({from.x, 540.0f});
-    loop->step();
-    harness->touchUp({from.x, 540.0f});
-    loop->step();
+    loop->drag({from, {from.x, 420.0f}, {from.x, 540.0f}});
 }
 
 void tapReady() {
