@@ -643,10 +643,7 @@ bool MatchModel::applyRecord(const SendCardRecord& record, std::string& error) {
     }
     --seat.hand[index];
     centre_ = CentreCard{record.card, record.chair, false, false};
-    mustDiscard_ = false;
-    turnDue_ = false;
-    lastActed_ = record.chair;
-    offer_.reset();
+    takeTurn(record.chair);
     return true;
 }
 
@@ -655,10 +652,7 @@ bool MatchModel::applyRecord(const PutCardRecord& record, std::string& error) {
         error = "a card from the stock needs a running game and a chair 0 to 2";
         return false;
     }
-    if (stock_.empty() || stock_.front() != record.card) {
-        error = stock_.empty() ? "the stock is empty"
-                               : "the next card of the stock is " + cardName(stock_.front()) +
-                                     ", not " + cardName(record.card);
+    if (!checkStockTop(record.card, error)) {
         return false;
     }
     if (centre_.card != 0) {
@@ -667,11 +661,7 @@ bool MatchModel::applyRecord(const PutCardRecord& record, std::string& error) {
     }
     stock_.erase(stock_.begin());
     centre_ = CentreCard{record.card, record.chair, true, record.shown == 0};
-    current_ = record.chair;
-    mustDiscard_ = false;
-    turnDue_ = false;
-    lastActed_ = record.chair;
-    offer_.reset();
+    takeTurn(record.chair);
     return true;
 }
 
@@ -701,10 +691,7 @@ bool MatchModel::applyRecord(const TwoSaoChuanRecord& record, std::string& error
         error = "a sao chuan card needs a running game and a chair 0 to 2";
         return false;
     }
-    if (stock_.empty() || stock_.front() != record.card) {
-        error = stock_.empty() ? "the stock is empty"
-                               : "the next card of the stock is " + cardName(stock_.front()) +
-                                     ", not " + cardName(record.card);
+    if (!checkStockTop(record.card, error)) {
         return false;
     }
     stock_.erase(stock_.begin());
@@ -893,6 +880,16 @@ void MatchModel::countWin(const GameEndRecord& record) {
     for (std::size_t i = 0; i < game::kXingSlots && record.xingCards[i] != 0; ++i) {
         totals_.xing[winner] += record.xingValues[i];
     }
+}
+
+bool MatchModel::checkStockTop(uint8_t card, std::string& error) const {
+    if (stock_.empty() || stock_.front() != card) {
+        error = stock_.empty() ? "the stock is empty"
+                               : "the next card of the stock is " + cardName(stock_.front()) +
+                                     ", not " + cardName(card);
+        return false;
+    }
+    return true;
 }
 
 void MatchModel::takeTurn(uint16_t chair) {

@@ -161,8 +161,11 @@ private:
     template <typename FourRecord>
     bool layFour(const FourRecord& record, uint32_t kind, int weave, std::string& error);
     void countWin(const GameEndRecord& record);
-    // An action that takes the turn: the acting chair plays next and nothing waits any more.
+    // The chair acts and holds the turn (an action that takes it, a discard, a card it turns
+    // from the stock); nothing waits any more.
     void takeTurn(uint16_t chair);
+    // The card is the next one of the stock.
+    bool checkStockTop(uint8_t card, std::string& error) const;
     SeatModel& seatOf(uint16_t chair) { return seats_[chair % game::kChairCount]; }
     int cardsOnTable() const;
 
