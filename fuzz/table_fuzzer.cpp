@@ -103,9 +103,7 @@ void seatPlayers() {
     roomServer->seatOnQuickSitDown(kOwnId, kTableId, 0);
     roomServer->answerGameOption(0, peers::encode(peers::StatusFreeRecord{}));
     manager->connectGameServer(entry);
-    for (int frame = 0; frame < 600 && !seated(); ++frame) {
-        loop->step();
-    }
+    loop->runUntil(seated, 600);
     loop->run(30);
     FUZZ_CHECK(seated(), "the table was not seated at the loopback room server");
 }
