@@ -97,16 +97,6 @@ IndexCounts countsOf(const std::vector<uint8_t>& cards) {
     return countsOf(cards.data(), cards.size());
 }
 
-std::vector<uint8_t> cardsOf(const IndexCounts& counts) {
-    std::vector<uint8_t> cards;
-    for (uint8_t index = 0; index < kCardIndexCount; ++index) {
-        for (uint8_t k = 0; k < counts[index]; ++k) {
-            cards.push_back(logic().SwitchToCardData(index));
-        }
-    }
-    return cards;
-}
-
 bool sameCards(const uint8_t* a, const uint8_t* b, std::size_t count) {
     std::vector<uint8_t> left(a, a + count);
     std::vector<uint8_t> right(b, b + count);
@@ -193,6 +183,20 @@ int SeatModel::handCount() const {
         count += value;
     }
     return count;
+}
+
+uint8_t SeatModel::held(uint8_t card) const {
+    return validCard(card) ? hand[indexOf(card)] : uint8_t{0};
+}
+
+std::vector<uint8_t> SeatModel::handCards() const {
+    std::vector<uint8_t> cards;
+    for (uint8_t index = 0; index < kCardIndexCount; ++index) {
+        for (uint8_t k = 0; k < hand[index]; ++k) {
+            cards.push_back(logic().SwitchToCardData(index));
+        }
+    }
+    return cards;
 }
 
 MatchModel::MatchModel(uint16_t localChair, uint32_t rules, uint32_t totalGames)
@@ -564,7 +568,7 @@ bool MatchModel::checkOffer(const OperateNotifyRecord& record, std::string& erro
     const SeatModel& local = seat(localChair_);
     const uint8_t card = record.card;
     const bool onTable = centre_.card != 0 && centre_.card == card;
-    const uint8_t held = validCard(card) ? local.hand[indexOf(card)] : 0;
+    const uint8_t held = local.held(card);
     const std::string offered = "an offer of " + actionMaskName(mask) + " on " + cardName(card);
     if ((mask & (kActionPeng | kActionChi | kActionChiBi | kActionPao)) != 0 && !onTable) {
         error = offered + " needs that card on the table (it holds " + cardName(centre_.card) + ")";
@@ -771,9 +775,7 @@ bool MatchModel::checkOutcome(const GameEndRecord& record, std::string& error) c
     }
     const bool fromTable = centre_.card != 0;
     const bool huCardKnown = fromTable ? record.huCard == centre_.card
-                                       : record.huCard == 0 ||
-                                             (validCard(record.huCard) &&
-                                              seat(winner).hand[indexOf(record.huCard)] > 0);
+                                       : record.huCard == 0 || seat(winner).held(record.huCard) > 0;
     if (!huCardKnown) {
         error = "the hu card " + cardName(record.huCard) + " is not the card on the table (" +
                 cardName(centre_.card) + ") nor in the winner's hand";
@@ -803,7 +805,7 @@ bool MatchModel::checkCardsLeft(const GameEndRecord& record, std::string& error)
         if (count != seat(chair).handCount() || offset + count > game::kHandCardSlots ||
             countsOf(record.handCards.data() + offset, count) != seat(chair).hand) {
             error = "the game end shows another hand for " + chairText(chair) + " than " +
-                    cardListName(cardsOf(seat(chair).hand));
+                    cardListName(seat(chair).handCards());
             return false;
         }
         offset += static_cast<std::size_t>(count);
@@ -918,7 +920,7 @@ bool MatchModel::checkOutCard(uint8_t card, std::string& error) const {
         error = "the local player is not due to discard";
         return false;
     }
-    if (!validCard(card) || seat(localChair_).hand[indexOf(card)] == 0) {
+    if (seat(localChair_).held(card) == 0) {
         error = "the local player does not hold " + cardName(card);
         return false;
     }

@@ -36,6 +36,10 @@ struct SeatModel {
     uint8_t userStatus = 2;
 
     int handCount() const;
+    // Copies of the card in the hand; 0 for a code that is no card.
+    uint8_t held(uint8_t card) const;
+    // The hand's cards in card-index order.
+    std::vector<uint8_t> handCards() const;
 };
 
 // The card on the table: a discard or a card turned from the stock, until someone takes it or
