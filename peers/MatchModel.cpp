@@ -70,19 +70,6 @@ tagWeaveItem chiWeave(const CardGroup& group, uint8_t centre, uint16_t copyValue
     return weave;
 }
 
-// The weave of the chair that lays the card as one of the kinds; -1 when none.
-int findWeave(const SeatModel& seat, uint8_t card, std::initializer_list<uint32_t> kinds) {
-    for (std::size_t i = 0; i < seat.weaves.size(); ++i) {
-        const tagWeaveItem& weave = seat.weaves[i];
-        // The record is packed: its fields are copied, never bound to a reference.
-        const uint32_t kind = weave.dwWeaveKind;
-        if (weave.cbCenterCard == card && std::find(kinds.begin(), kinds.end(), kind) != kinds.end()) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
-}
-
 IndexCounts countsOf(const uint8_t* cards, std::size_t count) {
     IndexCounts counts{};
     for (std::size_t i = 0; i < count; ++i) {
@@ -183,6 +170,18 @@ int SeatModel::handCount() const {
         count += value;
     }
     return count;
+}
+
+int SeatModel::findWeave(uint8_t card, std::initializer_list<uint32_t> kinds) const {
+    for (std::size_t i = 0; i < weaves.size(); ++i) {
+        const tagWeaveItem& weave = weaves[i];
+        // The record is packed: its fields are copied, never bound to a reference.
+        const uint32_t kind = weave.dwWeaveKind;
+        if (weave.cbCenterCard == card && std::find(kinds.begin(), kinds.end(), kind) != kinds.end()) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
 }
 
 uint8_t SeatModel::held(uint8_t card) const {
@@ -347,7 +346,7 @@ bool MatchModel::applyRecord(const TiCardRecord& record, std::string& error) {
     }
     const bool fromHand = record.removed == 4;
     const int weave = record.ownFour != 0 && !fromHand
-                          ? findWeave(seat, record.card, {kActionWei, kActionKan})
+                          ? seat.findWeave(record.card, {kActionWei, kActionKan})
                           : -1;
     if (record.ownFour != 0 && !fromHand && weave < 0) {
         error = chairText(record.chair) + " has no wei or kan of " + cardName(record.card) +
@@ -385,7 +384,7 @@ bool MatchModel::applyRecord(const PaoCardRecord& record, std::string& error) {
                 "; the pao takes " + std::to_string(record.removed) + " from the hand";
         return false;
     }
-    const int weave = findWeave(seat, record.card, {kActionWei, kActionKan, kActionPeng});
+    const int weave = seat.findWeave(record.card, {kActionWei, kActionKan, kActionPeng});
     const int supplied = record.removed + (weave >= 0 ? 3 : 0);
     const bool onTable = centre_.card == record.card;
     if (supplied != 4 && !(supplied == 3 && onTable)) {
@@ -596,7 +595,7 @@ bool MatchModel::checkOffer(const OperateNotifyRecord& record, std::string& erro
             return false;
         }
     }
-    const bool laid = findWeave(local, card, {kActionWei, kActionKan, kActionPeng}) >= 0;
+    const bool laid = local.findWeave(card, {kActionWei, kActionKan, kActionPeng}) >= 0;
     if ((mask & kActionPao) != 0 && held != 3 && !laid) {
         error = offered + ": the local player holds no three of the card";
         return false;

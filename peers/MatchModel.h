@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,8 @@ struct SeatModel {
     uint8_t userStatus = 2;
 
     int handCount() const;
+    // The weave that lays the card as one of the kinds; -1 when none.
+    int findWeave(uint8_t card, std::initializer_list<uint32_t> kinds) const;
     // Copies of the card in the hand; 0 for a code that is no card.
     uint8_t held(uint8_t card) const;
     // The hand's cards in card-index order.

@@ -157,10 +157,7 @@ std::optional<GameMessage> ScriptParser::buildWeave(ScriptFields& fields, const 
     const uint8_t held = seat.held(card);
     const auto removed = static_cast<uint8_t>(fields.number("removed").value_or(held));
     if (kind == "ti") {
-        const bool laid = std::any_of(seat.weaves.begin(), seat.weaves.end(), [&](const auto& w) {
-            return w.cbCenterCard == card &&
-                   (w.dwWeaveKind == kActionWei || w.dwWeaveKind == kActionKan);
-        });
+        const bool laid = seat.findWeave(card, {kActionWei, kActionKan}) >= 0;
         TiCardRecord record{chair, card, removed, copy, 0, 0};
         const bool fromWeave = fields.flag("fromWeave").value_or(laid && held < 4);
         record.ownFour = fromWeave || removed == 4 ? 1 : 0;
