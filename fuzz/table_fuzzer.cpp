@@ -103,9 +103,7 @@ void seatPlayers() {
     roomServer->seatOnQuickSitDown(kOwnId, kTableId, 0);
     roomServer->answerGameOption(0, peers::encode(peers::StatusFreeRecord{}));
     manager->connectGameServer(entry);
-    for (int frame = 0; frame < 600 && !seated(); ++frame) {
-        loop->step();
-    }
+    loop->runUntil(seated, 600);
     loop->run(30);
     FUZZ_CHECK(seated(), "the table was not seated at the loopback room server");
 }
@@ -166,14 +164,7 @@ void dragCard(uint8_t argument) {
         }
     }
     const engine::Vec2 from = centreOf(card);
-    harness->touchDown(from);
-    loop->step();
-    harness->touchMove({from.x, 420.0f});
-    loop->step();
-    harness->touchMove({from.x, 540.0f});
-    loop->step();
-    harness->touchUp({from.x, 540.0f});
-    loop->step();
+    loop->drag({from, {from.x, 420.0f}, {from.x, 540.0f}});
 }
 
 void tapReady() {

@@ -57,9 +57,8 @@ void answerUserService(FakePlazaServer& plaza, std::vector<FakeUserProfile> user
     };
     const FakeUserProfile own = users.empty() ? FakeUserProfile{} : users.front();
     plaza.on(plaza::kMainUserService, kSubModify, [](PeerSession& session, const ReceivedFrame&) {
-        framework::ByteWriter result;
-        result.i32(0).cText(utility::utf8ToGb2312("修改成功"));
-        session.send(plaza::kMainUserService, kSubOperateSuccess, result.take());
+        session.send(plaza::kMainUserService, kSubOperateSuccess,
+                     LoopbackServer::codeAndText(0, "修改成功"));
     });
     plaza.on(plaza::kMainUserService, kSubAccountInfo, [own](PeerSession& session, const ReceivedFrame&) {
         session.send(plaza::kMainUserService, kSubAccountInfo, accountInfoBody(own));

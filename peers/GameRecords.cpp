@@ -1,7 +1,7 @@
 #include "peers/GameRecords.h"
 
 #include <cstdio>
-#include <type_traits>
+#include <iterator>
 
 #include "peers/CardNames.h"
 #include "platform/framework/ByteStream.h"
@@ -184,37 +184,41 @@ std::vector<uint8_t> encode(const GameMessage& message) {
     return std::visit([](const auto& record) { return encode(record); }, message);
 }
 
+namespace {
+
+struct MessageKind {
+    uint16_t sub;
+    const char* name;
+};
+
+// In the order of the GameMessage alternatives.
+constexpr MessageKind kMessageKinds[] = {
+    {game::kSubGameStart, "gameStart"},
+    {game::kSubTiCard, "ti"},
+    {game::kSubPaoCard, "pao"},
+    {game::kSubWeiCard, "wei"},
+    {game::kSubPengCard, "peng"},
+    {game::kSubChiCard, "chi"},
+    {game::kSubOperateNotify, "operateNotify"},
+    {game::kSubOutCardNotify, "outCardNotify"},
+    {game::kSubSendCard, "sendCard"},
+    {game::kSubPutCard, "putCard"},
+    {game::kSubGameEnd, "gameEnd"},
+    {game::kSubOutFoulCard, "outFoulCard"},
+    {game::kSubTwoSaoChuan, "twoSaoChuan"},
+    {game::kSubUpdateScore, "updateScore"},
+    {game::kSubUpdateData, "updateData"},
+};
+static_assert(std::size(kMessageKinds) == std::variant_size_v<GameMessage>);
+
+}  // namespace
+
 uint16_t subCommandOf(const GameMessage& message) {
-    return std::visit(
-        [](const auto& record) -> uint16_t {
-            using Record = std::decay_t<decltype(record)>;
-            if constexpr (std::is_same_v<Record, GameStartRecord>) return game::kSubGameStart;
-            if constexpr (std::is_same_v<Record, TiCardRecord>) return game::kSubTiCard;
-            if constexpr (std::is_same_v<Record, PaoCardRecord>) return game::kSubPaoCard;
-            if constexpr (std::is_same_v<Record, WeiCardRecord>) return game::kSubWeiCard;
-            if constexpr (std::is_same_v<Record, PengCardRecord>) return game::kSubPengCard;
-            if constexpr (std::is_same_v<Record, ChiCardRecord>) return game::kSubChiCard;
-            if constexpr (std::is_same_v<Record, OperateNotifyRecord>) return game::kSubOperateNotify;
-            if constexpr (std::is_same_v<Record, OutCardNotifyRecord>) return game::kSubOutCardNotify;
-            if constexpr (std::is_same_v<Record, SendCardRecord>) return game::kSubSendCard;
-            if constexpr (std::is_same_v<Record, PutCardRecord>) return game::kSubPutCard;
-            if constexpr (std::is_same_v<Record, GameEndRecord>) return game::kSubGameEnd;
-            if constexpr (std::is_same_v<Record, OutFoulCardRecord>) return game::kSubOutFoulCard;
-            if constexpr (std::is_same_v<Record, TwoSaoChuanRecord>) return game::kSubTwoSaoChuan;
-            if constexpr (std::is_same_v<Record, UpdateScoreRecord>) return game::kSubUpdateScore;
-            if constexpr (std::is_same_v<Record, UpdateDataRecord>) return game::kSubUpdateData;
-        },
-        message);
+    return kMessageKinds[message.index()].sub;
 }
 
 const char* nameOf(const GameMessage& message) {
-    static constexpr const char* kNames[] = {
-        "gameStart", "ti",       "pao",        "wei",         "peng",
-        "chi",       "operateNotify", "outCardNotify", "sendCard", "putCard",
-        "gameEnd",   "outFoulCard",   "twoSaoChuan",   "updateScore", "updateData",
-    };
-    static_assert(std::size(kNames) == std::variant_size_v<GameMessage>);
-    return kNames[message.index()];
+    return kMessageKinds[message.index()].name;
 }
 
 std::vector<uint8_t> encode(const OperateCardRequest& request) {

@@ -70,19 +70,6 @@ tagWeaveItem chiWeave(const CardGroup& group, uint8_t centre, uint16_t copyValue
     return weave;
 }
 
-// The weave of the chair that lays the card as one of the kinds; -1 when none.
-int findWeave(const SeatModel& seat, uint8_t card, std::initializer_list<uint32_t> kinds) {
-    for (std::size_t i = 0; i < seat.weaves.size(); ++i) {
-        const tagWeaveItem& weave = seat.weaves[i];
-        // The record is packed: its fields are copied, never bound to a reference.
-        const uint32_t kind = weave.dwWeaveKind;
-        if (weave.cbCenterCard == card && std::find(kinds.begin(), kinds.end(), kind) != kinds.end()) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
-}
-
 IndexCounts countsOf(const uint8_t* cards, std::size_t count) {
     IndexCounts counts{};
     for (std::size_t i = 0; i < count; ++i) {
@@ -95,16 +82,6 @@ IndexCounts countsOf(const uint8_t* cards, std::size_t count) {
 
 IndexCounts countsOf(const std::vector<uint8_t>& cards) {
     return countsOf(cards.data(), cards.size());
-}
-
-std::vector<uint8_t> cardsOf(const IndexCounts& counts) {
-    std::vector<uint8_t> cards;
-    for (uint8_t index = 0; index < kCardIndexCount; ++index) {
-        for (uint8_t k = 0; k < counts[index]; ++k) {
-            cards.push_back(logic().SwitchToCardData(index));
-        }
-    }
-    return cards;
 }
 
 bool sameCards(const uint8_t* a, const uint8_t* b, std::size_t count) {
@@ -155,6 +132,16 @@ void addWeaveCards(const tagWeaveItem& weave, IndexCounts& counts) {
     }
 }
 
+// A seat shows eight weaves at the most.
+bool addWeave(SeatModel& seat, uint16_t chair, const tagWeaveItem& weave, std::string& error) {
+    if (seat.weaves.size() >= game::kSceneWeaveSlots) {
+        error = chairText(chair) + " would lay a ninth weave";
+        return false;
+    }
+    seat.weaves.push_back(weave);
+    return true;
+}
+
 // Takes the chi's cards out of the hand: every card of the groups but the one taken from the
 // table (its first copy in the first group). False, with the hand partly taken, when one is
 // missing.
@@ -183,6 +170,32 @@ int SeatModel::handCount() const {
         count += value;
     }
     return count;
+}
+
+int SeatModel::findWeave(uint8_t card, std::initializer_list<uint32_t> kinds) const {
+    for (std::size_t i = 0; i < weaves.size(); ++i) {
+        const tagWeaveItem& weave = weaves[i];
+        // The record is packed: its fields are copied, never bound to a reference.
+        const uint32_t kind = weave.dwWeaveKind;
+        if (weave.cbCenterCard == card && std::find(kinds.begin(), kinds.end(), kind) != kinds.end()) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+uint8_t SeatModel::held(uint8_t card) const {
+    return validCard(card) ? hand[indexOf(card)] : uint8_t{0};
+}
+
+std::vector<uint8_t> SeatModel::handCards() const {
+    std::vector<uint8_t> cards;
+    for (uint8_t index = 0; index < kCardIndexCount; ++index) {
+        for (uint8_t k = 0; k < hand[index]; ++k) {
+            cards.push_back(logic().SwitchToCardData(index));
+        }
+    }
+    return cards;
 }
 
 MatchModel::MatchModel(uint16_t localChair, uint32_t rules, uint32_t totalGames)
@@ -300,6 +313,25 @@ bool MatchModel::applyRecord(const GameStartRecord& record, std::string& error) 
     return true;
 }
 
+// A ti or a pao turns the chair's wei, kan or peng of the card (`weave`; -1: none) into four,
+// or lays four anew. When the chair gives only three cards, the fourth is the card in play.
+template <typename FourRecord>
+bool MatchModel::layFour(const FourRecord& record, uint32_t kind, int weave, std::string& error) {
+    SeatModel& seat = seatOf(record.chair);
+    const tagWeaveItem four = sameCardWeave(kind, record.card, 4, record.copyValue);
+    if (weave >= 0) {
+        seat.weaves[static_cast<std::size_t>(weave)] = four;
+    } else if (!addWeave(seat, record.chair, four, error)) {
+        return false;
+    }
+    const uint8_t index = indexOf(record.card);
+    seat.hand[index] = static_cast<uint8_t>(seat.hand[index] - record.removed);
+    if (record.removed + (weave >= 0 ? 3 : 0) == 3) {
+        centre_ = {};
+    }
+    return true;
+}
+
 bool MatchModel::applyRecord(const TiCardRecord& record, std::string& error) {
     if (phase_ != MatchPhase::Playing || !validChair(record.chair) || !validCard(record.card)) {
         error = "a ti needs a running game, a chair 0 to 2 and a card";
@@ -314,7 +346,7 @@ bool MatchModel::applyRecord(const TiCardRecord& record, std::string& error) {
     }
     const bool fromHand = record.removed == 4;
     const int weave = record.ownFour != 0 && !fromHand
-                          ? findWeave(seat, record.card, {kActionWei, kActionKan})
+                          ? seat.findWeave(record.card, {kActionWei, kActionKan})
                           : -1;
     if (record.ownFour != 0 && !fromHand && weave < 0) {
         error = chairText(record.chair) + " has no wei or kan of " + cardName(record.card) +
@@ -330,19 +362,8 @@ bool MatchModel::applyRecord(const TiCardRecord& record, std::string& error) {
                 (supplied == 3 ? " and did not turn the fourth from the stock" : "");
         return false;
     }
-    seat.hand[index] = static_cast<uint8_t>(seat.hand[index] - record.removed);
-    const tagWeaveItem ti = sameCardWeave(kActionTi, record.card, 4, record.copyValue);
-    if (weave >= 0) {
-        seat.weaves[weave] = ti;
-    } else {
-        if (seat.weaves.size() >= game::kSceneWeaveSlots) {
-            error = chairText(record.chair) + " would lay a ninth weave";
-            return false;
-        }
-        seat.weaves.push_back(ti);
-    }
-    if (supplied == 3) {
-        centre_ = {};
+    if (!layFour(record, kActionTi, weave, error)) {
+        return false;
     }
     lastActed_ = record.chair;
     if (record.keepsTurn == 0) {
@@ -363,7 +384,7 @@ bool MatchModel::applyRecord(const PaoCardRecord& record, std::string& error) {
                 "; the pao takes " + std::to_string(record.removed) + " from the hand";
         return false;
     }
-    const int weave = findWeave(seat, record.card, {kActionWei, kActionKan, kActionPeng});
+    const int weave = seat.findWeave(record.card, {kActionWei, kActionKan, kActionPeng});
     const int supplied = record.removed + (weave >= 0 ? 3 : 0);
     const bool onTable = centre_.card == record.card;
     if (supplied != 4 && !(supplied == 3 && onTable)) {
@@ -372,19 +393,8 @@ bool MatchModel::applyRecord(const PaoCardRecord& record, std::string& error) {
                 (supplied == 3 ? " and the card is not on the table" : "");
         return false;
     }
-    seat.hand[index] = static_cast<uint8_t>(seat.hand[index] - record.removed);
-    const tagWeaveItem pao = sameCardWeave(kActionPao, record.card, 4, record.copyValue);
-    if (weave >= 0) {
-        seat.weaves[weave] = pao;
-    } else {
-        if (seat.weaves.size() >= game::kSceneWeaveSlots) {
-            error = chairText(record.chair) + " would lay a ninth weave";
-            return false;
-        }
-        seat.weaves.push_back(pao);
-    }
-    if (supplied == 3) {
-        centre_ = {};
+    if (!layFour(record, kActionPao, weave, error)) {
+        return false;
     }
     takeTurn(record.chair);
     return true;
@@ -417,12 +427,11 @@ bool MatchModel::applyRecord(const WeiCardRecord& record, std::string& error) {
                 chairText(record.chair);
         return false;
     }
-    if (seat.weaves.size() >= game::kSceneWeaveSlots) {
-        error = chairText(record.chair) + " would lay a ninth weave";
+    if (!addWeave(seat, record.chair, sameCardWeave(record.kind, record.card, 3, record.copyValue),
+                  error)) {
         return false;
     }
     seat.hand[index] = static_cast<uint8_t>(seat.hand[index] - fromHand);
-    seat.weaves.push_back(sameCardWeave(record.kind, record.card, 3, record.copyValue));
     if (kan) {
         // A kan is laid from the hand and does not change whose turn it is.
         return true;
@@ -454,12 +463,11 @@ bool MatchModel::applyRecord(const PengCardRecord& record, std::string& error) {
                 "chair (the table holds " + cardName(centre_.card) + ")";
         return false;
     }
-    if (seat.weaves.size() >= game::kSceneWeaveSlots) {
-        error = chairText(record.chair) + " would lay a ninth weave";
+    if (!addWeave(seat, record.chair, sameCardWeave(kActionPeng, record.card, 3, record.copyValue),
+                  error)) {
         return false;
     }
     seat.hand[index] = static_cast<uint8_t>(seat.hand[index] - 2);
-    seat.weaves.push_back(sameCardWeave(kActionPeng, record.card, 3, record.copyValue));
     centre_ = {};
     takeTurn(record.chair);
     return true;
@@ -559,7 +567,7 @@ bool MatchModel::checkOffer(const OperateNotifyRecord& record, std::string& erro
     const SeatModel& local = seat(localChair_);
     const uint8_t card = record.card;
     const bool onTable = centre_.card != 0 && centre_.card == card;
-    const uint8_t held = validCard(card) ? local.hand[indexOf(card)] : 0;
+    const uint8_t held = local.held(card);
     const std::string offered = "an offer of " + actionMaskName(mask) + " on " + cardName(card);
     if ((mask & (kActionPeng | kActionChi | kActionChiBi | kActionPao)) != 0 && !onTable) {
         error = offered + " needs that card on the table (it holds " + cardName(centre_.card) + ")";
@@ -587,7 +595,7 @@ bool MatchModel::checkOffer(const OperateNotifyRecord& record, std::string& erro
             return false;
         }
     }
-    const bool laid = findWeave(local, card, {kActionWei, kActionKan, kActionPeng}) >= 0;
+    const bool laid = local.findWeave(card, {kActionWei, kActionKan, kActionPeng}) >= 0;
     if ((mask & kActionPao) != 0 && held != 3 && !laid) {
         error = offered + ": the local player holds no three of the card";
         return false;
@@ -638,10 +646,7 @@ bool MatchModel::applyRecord(const SendCardRecord& record, std::string& error) {
     }
     --seat.hand[index];
     centre_ = CentreCard{record.card, record.chair, false, false};
-    mustDiscard_ = false;
-    turnDue_ = false;
-    lastActed_ = record.chair;
-    offer_.reset();
+    takeTurn(record.chair);
     return true;
 }
 
@@ -650,10 +655,7 @@ bool MatchModel::applyRecord(const PutCardRecord& record, std::string& error) {
         error = "a card from the stock needs a running game and a chair 0 to 2";
         return false;
     }
-    if (stock_.empty() || stock_.front() != record.card) {
-        error = stock_.empty() ? "the stock is empty"
-                               : "the next card of the stock is " + cardName(stock_.front()) +
-                                     ", not " + cardName(record.card);
+    if (!checkStockTop(record.card, error)) {
         return false;
     }
     if (centre_.card != 0) {
@@ -662,11 +664,7 @@ bool MatchModel::applyRecord(const PutCardRecord& record, std::string& error) {
     }
     stock_.erase(stock_.begin());
     centre_ = CentreCard{record.card, record.chair, true, record.shown == 0};
-    current_ = record.chair;
-    mustDiscard_ = false;
-    turnDue_ = false;
-    lastActed_ = record.chair;
-    offer_.reset();
+    takeTurn(record.chair);
     return true;
 }
 
@@ -696,10 +694,7 @@ bool MatchModel::applyRecord(const TwoSaoChuanRecord& record, std::string& error
         error = "a sao chuan card needs a running game and a chair 0 to 2";
         return false;
     }
-    if (stock_.empty() || stock_.front() != record.card) {
-        error = stock_.empty() ? "the stock is empty"
-                               : "the next card of the stock is " + cardName(stock_.front()) +
-                                     ", not " + cardName(record.card);
+    if (!checkStockTop(record.card, error)) {
         return false;
     }
     stock_.erase(stock_.begin());
@@ -779,9 +774,7 @@ bool MatchModel::checkOutcome(const GameEndRecord& record, std::string& error) c
     }
     const bool fromTable = centre_.card != 0;
     const bool huCardKnown = fromTable ? record.huCard == centre_.card
-                                       : record.huCard == 0 ||
-                                             (validCard(record.huCard) &&
-                                              seat(winner).hand[indexOf(record.huCard)] > 0);
+                                       : record.huCard == 0 || seat(winner).held(record.huCard) > 0;
     if (!huCardKnown) {
         error = "the hu card " + cardName(record.huCard) + " is not the card on the table (" +
                 cardName(centre_.card) + ") nor in the winner's hand";
@@ -811,7 +804,7 @@ bool MatchModel::checkCardsLeft(const GameEndRecord& record, std::string& error)
         if (count != seat(chair).handCount() || offset + count > game::kHandCardSlots ||
             countsOf(record.handCards.data() + offset, count) != seat(chair).hand) {
             error = "the game end shows another hand for " + chairText(chair) + " than " +
-                    cardListName(cardsOf(seat(chair).hand));
+                    cardListName(seat(chair).handCards());
             return false;
         }
         offset += static_cast<std::size_t>(count);
@@ -890,6 +883,16 @@ void MatchModel::countWin(const GameEndRecord& record) {
     }
 }
 
+bool MatchModel::checkStockTop(uint8_t card, std::string& error) const {
+    if (stock_.empty() || stock_.front() != card) {
+        error = stock_.empty() ? "the stock is empty"
+                               : "the next card of the stock is " + cardName(stock_.front()) +
+                                     ", not " + cardName(card);
+        return false;
+    }
+    return true;
+}
+
 void MatchModel::takeTurn(uint16_t chair) {
     current_ = chair;
     lastActed_ = chair;
@@ -916,7 +919,7 @@ bool MatchModel::checkOutCard(uint8_t card, std::string& error) const {
         error = "the local player is not due to discard";
         return false;
     }
-    if (!validCard(card) || seat(localChair_).hand[indexOf(card)] == 0) {
+    if (seat(localChair_).held(card) == 0) {
         error = "the local player does not hold " + cardName(card);
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,12 @@ struct SeatModel {
     uint8_t userStatus = 2;
 
     int handCount() const;
+    // The weave that lays the card as one of the kinds; -1 when none.
+    int findWeave(uint8_t card, std::initializer_list<uint32_t> kinds) const;
+    // Copies of the card in the hand; 0 for a code that is no card.
+    uint8_t held(uint8_t card) const;
+    // The hand's cards in card-index order.
+    std::vector<uint8_t> handCards() const;
 };
 
 // The card on the table: a discard or a card turned from the stock, until someone takes it or
@@ -158,9 +165,14 @@ private:
     bool checkCardsLeft(const GameEndRecord& record, std::string& error) const;
     bool checkArrangement(const GameEndRecord& record, std::string& error) const;
     bool chiIsTheRulesEngines(const ChiCardRecord& record, std::string& error) const;
+    template <typename FourRecord>
+    bool layFour(const FourRecord& record, uint32_t kind, int weave, std::string& error);
     void countWin(const GameEndRecord& record);
-    // An action that takes the turn: the acting chair plays next and nothing waits any more.
+    // The chair acts and holds the turn (an action that takes it, a discard, a card it turns
+    // from the stock); nothing waits any more.
     void takeTurn(uint16_t chair);
+    // The card is the next one of the stock.
+    bool checkStockTop(uint8_t card, std::string& error) const;
     SeatModel& seatOf(uint16_t chair) { return seats_[chair % game::kChairCount]; }
     int cardsOnTable() const;
 

@@ -16,20 +16,17 @@ namespace {
 constexpr uint8_t kStatusFreeUser = 1;
 constexpr uint8_t kStatusSeated = 2;
 
-// The client messages a script speaks about; the room logon, the seat requests, the game
-// option and the voice messages are the server's own business.
-bool isScriptFrame(const ReceivedFrame& frame) {
-    return frame.main == room::kMainGame ||
-           (frame.main == room::kMainFrame && frame.sub == room::kSubUserReady) ||
-           (frame.main == room::kMainPrivate && frame.sub == room::kSubPrivateDismiss) ||
-           (frame.main == room::kMainUser && frame.sub == room::kSubStandUp);
-}
-
 bool isDealFinished(uint16_t main, uint16_t sub) {
     return main == room::kMainGame && sub == game::kSubDealFinished;
 }
 
 }  // namespace
+
+bool isScriptFrame(uint16_t main, uint16_t sub) {
+    return main == room::kMainGame || (main == room::kMainFrame && sub == room::kSubUserReady) ||
+           (main == room::kMainPrivate && sub == room::kSubPrivateDismiss) ||
+           (main == room::kMainUser && sub == room::kSubStandUp);
+}
 
 std::string MatchPlayer::Mismatch::text() const {
     return where + ": expected " + expected + ", got " + received;
@@ -239,7 +236,7 @@ bool MatchPlayer::inboxAnswersAStep() const {
 }
 
 void MatchPlayer::onClientFrame(PeerSession&, const ReceivedFrame& frame) {
-    if (!isScriptFrame(frame)) {
+    if (!isScriptFrame(frame.main, frame.sub)) {
         return;
     }
     if (state_ == State::Finished) {

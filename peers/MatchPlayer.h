@@ -29,6 +29,11 @@ namespace peers {
 
 class FakeRoomServer;
 
+// The client messages a script speaks about: the game messages, ready, the dismiss vote and
+// standing up. The room logon, the seat requests, the game option and the voice messages are
+// the server's own business.
+bool isScriptFrame(uint16_t main, uint16_t sub);
+
 class MatchPlayer {
 public:
     enum class State {

@@ -31,21 +31,6 @@ OutgoingFrame gameFrame(const GameMessage& message) {
     return {room::kMainGame, subCommandOf(message), encode(message)};
 }
 
-std::vector<uint8_t> handCards(const IndexCounts& counts) {
-    std::vector<uint8_t> cards;
-    for (uint8_t index = 0; index < kCardIndexCount; ++index) {
-        for (uint8_t k = 0; k < counts[index]; ++k) {
-            cards.push_back(CGameLogic::getInstance()->SwitchToCardData(index));
-        }
-    }
-    return cards;
-}
-
-uint8_t heldOf(const SeatModel& seat, uint8_t card) {
-    CGameLogic* logic = CGameLogic::getInstance();
-    return logic->IsValidCard(card) ? seat.hand[logic->SwitchToCardIndex(card)] : uint8_t{0};
-}
-
 bool readScores(ScriptFields& fields, ChairInts& scores) {
     const auto listed = fields.integers("scores");
     if (!listed) {
@@ -169,13 +154,10 @@ std::optional<GameMessage> ScriptParser::buildWeave(ScriptFields& fields, const 
         return std::nullopt;
     }
     const SeatModel& seat = model_.seat(chair);
-    const uint8_t held = heldOf(seat, card);
+    const uint8_t held = seat.held(card);
     const auto removed = static_cast<uint8_t>(fields.number("removed").value_or(held));
     if (kind == "ti") {
-        const bool laid = std::any_of(seat.weaves.begin(), seat.weaves.end(), [&](const auto& w) {
-            return w.cbCenterCard == card &&
-                   (w.dwWeaveKind == kActionWei || w.dwWeaveKind == kActionKan);
-        });
+        const bool laid = seat.findWeave(card, {kActionWei, kActionKan}) >= 0;
         TiCardRecord record{chair, card, removed, copy, 0, 0};
         const bool fromWeave = fields.flag("fromWeave").value_or(laid && held < 4);
         record.ownFour = fromWeave || removed == 4 ? 1 : 0;
@@ -416,7 +398,7 @@ void ScriptParser::fillLeftAndHands(GameEndRecord& record) const {
                 record.leftCards.begin());
     std::size_t offset = 0;
     for (uint16_t chair = 0; chair < game::kChairCount; ++chair) {
-        const std::vector<uint8_t> cards = handCards(model_.seat(chair).hand);
+        const std::vector<uint8_t> cards = model_.seat(chair).handCards();
         record.handCounts[chair] = static_cast<uint8_t>(cards.size());
         for (uint8_t card : cards) {
             if (offset < game::kHandCardSlots) {

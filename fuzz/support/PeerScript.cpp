@@ -32,10 +32,7 @@ std::size_t ReusedServer::sessions() const {
 
 bool playServerScript(zktest::NetLoop& loop, ReusedServer& server,
                       const std::vector<Message>& messages, bool closeAfter, int settleFrames) {
-    for (int frame = 0; frame < 10 && server.sessions() == 0; ++frame) {
-        loop.step();
-    }
-    if (server.sessions() == 0) {
+    if (!loop.runUntil([&] { return server.sessions() != 0; }, 10)) {
         return false;
     }
     peers::PeerSession* session = server.current().session(server.firstSession());

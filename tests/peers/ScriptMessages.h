@@ -7,6 +7,7 @@
 
 #include "peers/FakeRoomServer.h"
 #include "peers/GameRecords.h"
+#include "peers/MatchPlayer.h"
 #include "peers/MatchScript.h"
 
 // What a client sends over a whole match script, as the room server got it, and what it must
@@ -22,10 +23,7 @@ inline std::vector<std::string> scriptMessagesReceived(const peers::FakeRoomServ
     const auto& received = server.received();
     for (std::size_t i = std::min(from, received.size()); i < received.size(); ++i) {
         const auto& frame = received[i];
-        const bool scripted = frame.main == 200 || (frame.main == 100 && frame.sub == 2) ||
-                              (frame.main == 10 && frame.sub == 406) ||
-                              (frame.main == 3 && frame.sub == 2);
-        if (scripted) {
+        if (peers::isScriptFrame(frame.main, frame.sub)) {
             sent.push_back(peers::describeClientFrame(frame.main, frame.sub, frame.body));
         }
     }

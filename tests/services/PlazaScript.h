@@ -9,6 +9,7 @@
 #include "platform/framework/TextUtility.h"
 #include "platform/ui/ScriptValues.h"
 #include "peers/FakePlazaServer.h"
+#include "peers/FakeUserService.h"
 
 // Answers of the plaza's user service (main 3) for the services' tests, and the script tables
 // that point the services at the loopback plaza.
@@ -90,15 +91,18 @@ struct AccountInfo {
     uint8_t gender = 1;
 };
 
-// The 212-byte account-information reply.
+// The 212-byte account-information reply, as the loopback plaza writes it.
 inline std::vector<uint8_t> accountInfoBody(const AccountInfo& info) {
-    framework::ByteWriter body;
-    body.u16(0).u32(info.userId).u32(info.gameId).zeros(12).u32(0).zeros(4).u32(0).zeros(33);
-    body.fixedText(info.accounts, 32);
-    body.fixedText(utility::utf8ToGb2312(info.nickname), 64);
-    body.fixedText(info.ip, 32);
-    body.i64(info.score).i64(info.insure).u8(info.gender);
-    return body.take();
+    peers::FakeUserProfile profile;
+    profile.userId = info.userId;
+    profile.gameId = info.gameId;
+    profile.gender = info.gender;
+    profile.score = info.score;
+    profile.insure = info.insure;
+    profile.accounts = info.accounts;
+    profile.nickname = info.nickname;
+    profile.ip = info.ip;
+    return peers::accountInfoBody(profile);
 }
 
 // Every modify is accepted; every account-information request gets `info`.

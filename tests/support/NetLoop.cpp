@@ -36,6 +36,20 @@ void NetLoop::run(int frames, double dt) {
     }
 }
 
+void NetLoop::drag(const std::vector<engine::Vec2>& path, int id) {
+    if (path.empty()) {
+        return;
+    }
+    engine_.touchDown(path.front(), id);
+    step();
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        engine_.touchMove(path[i], id);
+        step();
+    }
+    engine_.touchUp(path.back(), id);
+    step();
+}
+
 bool NetLoop::runUntil(const std::function<bool()>& condition, int maxFrames) {
     for (int i = 0; i < maxFrames; ++i) {
         if (condition()) {

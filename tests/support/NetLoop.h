@@ -26,6 +26,9 @@ public:
     void step(double dt = kFrame);
     void run(int frames, double dt = kFrame);
     void runFor(double seconds) { run(static_cast<int>(seconds / kFrame + 0.5)); }
+    // A finger down at the first point, moved through the others and lifted at the last, with
+    // a step after each, so the table sees every move in its own frame.
+    void drag(const std::vector<engine::Vec2>& path, int id = 0);
     // Steps until the condition holds; false when it did not within the bound.
     bool runUntil(const std::function<bool()>& condition, int maxFrames = 600);
 

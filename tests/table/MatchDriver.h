@@ -183,14 +183,7 @@ protected:
             Card* card = handCard(code);
             const engine::Vec2 from =
                 card->convertToWorldSpace({card->getContentSize().width / 2, card->getContentSize().height / 2});
-            harness->touchDown(from);
-            loop->step();
-            harness->touchMove({from.x, 420.0f});
-            loop->step();
-            harness->touchMove({from.x, 540.0f});
-            loop->step();
-            harness->touchUp({from.x, 540.0f});
-            loop->step();
+            loop->drag({from, {from.x, 420.0f}, {from.x, 540.0f}});
             if (sentGame(game_cmd::SUB_C_OUT_CARD).size() > before) {
                 return true;
             }
