@@ -42,14 +42,13 @@
 #include "seat/ZKMJPlayer.h"
 #include "services/MissionWeiXin.h"
 #include "services/NoticeMsg.h"
-#include "services/PopScence.h"
-#include "services/UserInfo.h"
 #include "support/EngineHarness.h"
 #include "support/NetLoop.h"
 #include "table/LobbyHooks.h"
 #include "table/ZKGameManager.h"
 #include "table/ZKMJGameScence.h"
 #include "tests/services/PlazaScript.h"
+#include "tests/services/RoomTestSupport.h"
 #include "tests/table/TableRecords.h"
 
 namespace tabletest {
@@ -193,13 +192,7 @@ protected:
         plaza.stop();
         harness.reset();
         bridge::setJavaBridge(nullptr);
-        if (NoticeMsg* notice = NoticeMsg::pInstance()) {
-            notice->release();
-        }
-        if (PopScence* pop = PopScence::pInstance()) {
-            pop->release();
-        }
-        delete UserInfo::pInstance();
+        roomtest::releaseServiceSingletons();
         delete MissionWeiXin::pInstance();
     }
 
