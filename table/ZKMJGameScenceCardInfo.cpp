@@ -34,15 +34,7 @@ std::string largeFaceOf(uint8_t card) {
 
 void ZKMJGameScence::updateCardInfo(bool animate) {
     if (m_dwActionMask == 0) {
-        if (m_pSelectChiBg != nullptr) {
-            m_pSelectChiBg->setVisible(false);
-            m_cbChiCount = 0;
-        }
-        if (m_pSelectLuoBg) {
-            m_pSelectLuoBg->setVisible(false);
-            m_bLuoSelect = 0;
-            m_cbChiCount = 0;
-        }
+        closeChiChoice();
     }
     engine::Node* invite = ui::childByName(m_pRootNode, "invite_btn");
     bool tableFull = true;
