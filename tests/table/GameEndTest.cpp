@@ -21,9 +21,6 @@ namespace {
 using namespace tabletest;
 using namespace tablerec;
 
-const std::vector<uint8_t> kHand = {s(1), s(1), s(2), s(3), s(3), s(4), s(5), s(6), s(7), s(8),
-                                    b(1), b(2), b(2), b(3), b(4), b(5), b(7), b(8), b(9), b(10)};
-
 // A game won by chair `winner` with `xing` cards revealed; hands of the other chairs given.
 CMD_S_GameEnd ending(uint16_t winner, uint16_t dianPao, uint32_t kind,
                      std::vector<std::pair<uint8_t, int32_t>> xing = {}) {

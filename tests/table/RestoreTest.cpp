@@ -10,9 +10,6 @@ namespace {
 using namespace tabletest;
 using namespace tablerec;
 
-const std::vector<uint8_t> kHand = {s(1), s(1), s(2), s(3), s(3), s(4), s(5), s(6), s(7), s(8),
-                                    b(1), b(2), b(2), b(3), b(4), b(5), b(7), b(8), b(9), b(10)};
-
 std::array<uint8_t, 20> countsOf(const std::vector<uint8_t>& cards) {
     std::array<uint8_t, 20> counts{};
     for (uint8_t card : cards) {

@@ -15,9 +15,6 @@ namespace {
 using namespace tabletest;
 using namespace tablerec;
 
-const std::vector<uint8_t> kHand = {s(1), s(1), s(2), s(3), s(3), s(4), s(5), s(6), s(7), s(8),
-                                    b(1), b(2), b(2), b(3), b(4), b(5), b(7), b(8), b(9), b(10)};
-
 class ButtonsTest : public TableFixture {
 protected:
     void room(uint32_t rules, uint32_t creator = 1002, uint8_t type = 0, uint32_t played = 3,

@@ -65,6 +65,10 @@ inline constexpr uint8_t s(int value) { return static_cast<uint8_t>(value); }
 inline constexpr uint8_t b(int value) { return static_cast<uint8_t>(0x10 | value); }
 inline uint8_t indexOf(uint8_t code) { return CGameLogic::getInstance()->SwitchToCardIndex(code); }
 
+// The plain 20 cards a player who is not the banker is dealt in most tests.
+inline const std::vector<uint8_t> kHand = {s(1), s(1), s(2), s(3), s(3), s(4), s(5), s(6), s(7), s(8),
+                                           b(1), b(2), b(2), b(3), b(4), b(5), b(7), b(8), b(9), b(10)};
+
 // The shell's side as a double: it counts hidden lobbies and hands out plain root scenes.
 class LobbyDouble : public LobbyHooks {
 public:
