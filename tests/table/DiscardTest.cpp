@@ -22,17 +22,6 @@ protected:
         runFor(0.5);
     }
 
-    Card* handCard(uint8_t code) const {
-        for (const auto& card : seat(0).m_HandCards) {
-            if (card->m_cbCardData == code) {
-                return card.get();
-            }
-        }
-        return nullptr;
-    }
-    engine::Vec2 centreOf(Card* card) const {
-        return card->convertToWorldSpace({card->getContentSize().width / 2, card->getContentSize().height / 2});
-    }
     int inHand(uint8_t code) const {
         int count = 0;
         for (const auto& card : seat(0).m_HandCards) {
@@ -175,8 +164,7 @@ TEST_F(DiscardTest, ATapOutsideTheEmotePanelClosesIt) {
     engine::Node* panel = table().m_pBiaoQingBg;
     ASSERT_NE(panel, nullptr);
     panel->setVisible(true);
-    const engine::Vec2 inside =
-        panel->convertToWorldSpace({panel->getContentSize().width / 2, panel->getContentSize().height / 2});
+    const engine::Vec2 inside = centreOf(panel);
     harness->touchDown(inside);
     harness->touchUp(inside);
     EXPECT_TRUE(panel->isVisible()) << "a tap inside leaves it open";

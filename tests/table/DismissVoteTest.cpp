@@ -61,8 +61,7 @@ TEST_F(DismissTest, TheVoteButtonsTakeTheirTapsOverAHandCardBeneathThem) {
     vote({1}, {});
     ui::Button* reject = table().m_pBtnReject;
     ASSERT_TRUE(utility::isNodeVisible(reject));
-    const engine::Vec2 tap = reject->convertToWorldSpace(
-        {reject->getContentSize().width / 2.0f, reject->getContentSize().height / 2.0f});
+    const engine::Vec2 tap = centreOf(reject);
     const bool cardBeneath = std::any_of(seat(0).m_HandCards.begin(), seat(0).m_HandCards.end(), [&](const auto& card) {
         const engine::Vec2 at = card->getParent()->convertToWorldSpace(card->getPosition());
         const engine::Size size = card->getContentSize();

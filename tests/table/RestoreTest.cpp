@@ -144,7 +144,7 @@ TEST_F(RestoreTest, ATurnNoticeAfterARestoreThatNamedNoChairLetsThePlayerDiscard
     ASSERT_EQ(seat(0).m_bCanOutCard, 1);
     Card* card = seat(0).m_HandCards.front().get();
     const uint8_t code = card->m_cbCardData;
-    const engine::Vec2 from = card->convertToWorldSpace({card->getContentSize().width / 2, card->getContentSize().height / 2});
+    const engine::Vec2 from = centreOf(card);
     harness->touchDown(from);
     run(1);
     harness->touchMove({from.x, 540.0f});

@@ -34,9 +34,6 @@ protected:
         javaBridge.setRecordingPath(path);
         return path;
     }
-    engine::Vec2 centreOf(engine::Node* node) const {
-        return node->convertToWorldSpace({node->getContentSize().width / 2, node->getContentSize().height / 2});
-    }
     void holdTalk(double seconds) {
         engine::Node* talk = node("btnYuYin");
         harness->touchDown(centreOf(talk));

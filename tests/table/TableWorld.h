@@ -146,6 +146,25 @@ inline std::string capturePath(const std::string& name) {
     return (folder / name).string();
 }
 
+// A node's middle on the screen, where a finger lands on it.
+inline engine::Vec2 centreOf(const engine::Node* node) {
+    const engine::Size size = node->getContentSize();
+    return node->convertToWorldSpace({size.width / 2.0f, size.height / 2.0f});
+}
+
+// The rows of a chi or luo choice panel, top to bottom; none without a panel.
+inline std::vector<engine::Node*> choiceRows(const engine::Node* panel) {
+    std::vector<engine::Node*> rows;
+    if (panel != nullptr) {
+        for (engine::Node* child : panel->getChildren()) {
+            if (child->getName() == "selectChiItem") {
+                rows.push_back(child);
+            }
+        }
+    }
+    return rows;
+}
+
 class TableFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -282,8 +301,7 @@ protected:
     void click(engine::Node* button) {
         ASSERT_NE(button, nullptr);
         ASSERT_TRUE(utility::isNodeVisible(button)) << button->getName() << " is hidden";
-        harness->tap(button->convertToWorldSpace(
-            {button->getContentSize().width / 2.0f, button->getContentSize().height / 2.0f}));
+        harness->tap(centreOf(button));
         run(2);
     }
     void click(const std::string& name) { click(node(name)); }
@@ -293,6 +311,16 @@ protected:
         engine::Node* result = table().getChildByName(ZKMJGameScence::kWinLayerName);
         ASSERT_NE(result, nullptr) << "no game result";
         click(ui::seekByName(result, "ok"));
+    }
+
+    // The local hand's card of this code, or null.
+    Card* handCard(uint8_t code) const {
+        for (const auto& card : seat(0).m_HandCards) {
+            if (card->m_cbCardData == code) {
+                return card.get();
+            }
+        }
+        return nullptr;
     }
 
     // The local hand as counts.
