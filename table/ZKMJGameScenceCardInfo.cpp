@@ -25,11 +25,6 @@ constexpr float kDirectionPercent = 33.3f;
 constexpr double kTimerPointsPerSecond = 6.0;
 constexpr double kTimerDegreesPerPoint = 1.8;
 
-std::string largeFaceOf(uint8_t card) {
-    CGameLogic* logic = CGameLogic::getInstance();
-    return logic->getCardNameByIndex(logic->SwitchToCardIndex(card), CARD_SIZE_LARGE);
-}
-
 }  // namespace
 
 void ZKMJGameScence::updateCardInfo(bool animate) {
@@ -61,6 +56,11 @@ void ZKMJGameScence::updateCardInfo(bool animate) {
     }
     runDelayed(0.1, kCardInfoTag, [this, animate] { updateCardInfoCard(animate); });
     updateCardInfoDirection();
+}
+
+std::string ZKMJGameScence::largeFaceOf(uint8_t card) {
+    CGameLogic* logic = CGameLogic::getInstance();
+    return logic->getCardNameByIndex(logic->SwitchToCardIndex(card), CARD_SIZE_LARGE);
 }
 
 void ZKMJGameScence::updateCardInfoCard(bool animate) {
