@@ -212,9 +212,7 @@ TEST_F(GameEndTest, TheResultCarriesTheGameValuesAndTheHuStatistics) {
     runFor(13.1);
     WinLayer* layer = result();
     ASSERT_NE(layer, nullptr);
-    if (layer->m_pRootNode == nullptr) {
-        GTEST_SKIP() << "the result layer's scene file kv_game_res/WinLayer.csb is not there";
-    }
+    ASSERT_NE(layer->m_pRootNode, nullptr) << "kv_game_res/WinLayer.csb did not load";
     EXPECT_EQ(text(layer->m_pRootNode, "id"), "123456");
     EXPECT_EQ(text(layer->m_pRootNode, "ju"), "3/10");
     EXPECT_EQ(text(layer->m_pRootNode, "textTime"), " 12:00");
