@@ -182,6 +182,10 @@ public:
 
     // Buttons, invitation and voice talk.
     void initButton();
+    // The button of that name under `parent`, zooming when pressed and calling `click`; none
+    // without such a button (or parent).
+    static ui::Button* bindButton(engine::Node* parent, const char* name,
+                                  std::function<void(engine::Node*)> click);
     void ZKMJButton_Ready(engine::Node* sender);
     void SettingCallback(engine::Node* sender);
     void showQuitLayer(engine::Node* sender = nullptr);
