@@ -517,7 +517,6 @@ void ZKMJGameScence::onSubUpdateData(void* data, int size) {
     if (!game_records::read(data, size, totals)) {
         return;
     }
-    std::memset(m_pUpdateData, 0, sizeof(m_pUpdateData));
     std::memcpy(m_pUpdateData, data, sizeof(m_pUpdateData));
     for (int chair = 0; chair < 3; ++chair) {
         if (ZKMJPlayer* seat = seatOfChair(chair)) {
