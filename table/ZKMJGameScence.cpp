@@ -293,7 +293,7 @@ void ZKMJGameScence::defaultState() {
     cleanHandCards();
     hideCardInfoDirection();
     removeChildByName(kWinLayerName);
-    hide(ui::childByName(m_pRootNode, "ready_btn"));
+    showReadyButton(false);
     for (ZKMJPlayer* seat : m_pPlayers) {
         seat->defaultState(m_dwPlayRule);
         seat->EndGame();
@@ -414,6 +414,12 @@ void ZKMJGameScence::runDelayed(double seconds, int tag, std::function<void()> s
         {engine::Delay::create(seconds), engine::CallFunction::create(std::move(step))});
     action->setTag(tag);
     runAction(action);
+}
+
+void ZKMJGameScence::showReadyButton(bool shown) {
+    if (engine::Node* ready = ui::childByName(m_pRootNode, "ready_btn")) {
+        ready->setVisible(shown);
+    }
 }
 
 void ZKMJGameScence::setRootText(const char* name, const std::string& text) {

@@ -346,6 +346,7 @@ private:
     // A timed step on the table node; its tag cancels it when it turns stale.
     void runDelayed(double seconds, int tag, std::function<void()> step);
     void setRootText(const char* name, const std::string& text);
+    void showReadyButton(bool shown);
     // The large face of a card code, as the centre card shows it.
     static std::string largeFaceOf(uint8_t card);
     template <class T>

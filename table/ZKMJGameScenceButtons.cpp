@@ -121,9 +121,7 @@ void ZKMJGameScence::ZKMJButton_Ready(engine::Node*) {
     unschedule(kAutoReadyKey);
     // A ready by hand spends the result's automatic one.
     stopAllActionsByTag(kWinLayerTimeoutTag);
-    if (engine::Node* ready = ui::childByName(m_pRootNode, "ready_btn")) {
-        ready->setVisible(false);
-    }
+    showReadyButton(false);
     m_pSelfPlayer->clearHandCards();
     sendReady();
     defaultState();

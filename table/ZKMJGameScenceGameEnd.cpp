@@ -378,9 +378,7 @@ void ZKMJGameScence::cleanLeftCards() {
 }
 
 void ZKMJGameScence::cleanGameEndInfo() {
-    if (engine::Node* ready = ui::childByName(m_pRootNode, "ready_btn")) {
-        ready->setVisible(false);
-    }
+    showReadyButton(false);
     removeChildByName(kWinLayerName);
     cleanHandCards();
     cleanLeftCards();
@@ -402,9 +400,7 @@ void ZKMJGameScence::showWinLayer(std::shared_ptr<const CMD_S_GameEnd> end,
     }
     stopAllActionsByTag(kWinLayerTimeoutTag);
     runDelayed(kAutoReadyDelay, kWinLayerTimeoutTag, [this] { winLayerTimeout(); });
-    if (engine::Node* ready = ui::childByName(m_pRootNode, "ready_btn")) {
-        ready->setVisible(true);
-    }
+    showReadyButton(true);
     if (m_pOperateNode != nullptr) {
         m_pOperateNode->setVisible(false);
     }
@@ -466,9 +462,7 @@ void ZKMJGameScence::winLayerReady() {
     // the next game.
     stopAllActionsByTag(kWinLayerTimeoutTag);
     standUpInPublicRoom();
-    if (engine::Node* ready = ui::childByName(m_pRootNode, "ready_btn")) {
-        ready->setVisible(false);
-    }
+    showReadyButton(false);
     sendReady();
     m_bWinLayerShow = 0;
     if (m_bPrivateEnd != 0) {
@@ -479,9 +473,7 @@ void ZKMJGameScence::winLayerReady() {
 void ZKMJGameScence::winLayerTimeout() {
     standUpInPublicRoom();
     sendReady();
-    if (engine::Node* ready = ui::childByName(m_pRootNode, "ready_btn")) {
-        ready->setVisible(false);
-    }
+    showReadyButton(false);
     removeChildByName(kWinLayerName);
     m_bWinLayerShow = 0;
     if (m_bPrivateEnd != 0) {
@@ -512,8 +504,6 @@ void ZKMJGameScence::WinLayer_WeiXinImagic(engine::Node*) { shareScreenshot(); }
 
 void ZKMJGameScence::autoSendReady(float) {
     sendReady();
-    if (engine::Node* ready = ui::childByName(m_pRootNode, "ready_btn")) {
-        ready->setVisible(false);
-    }
+    showReadyButton(false);
     unschedule(kAutoReadyKey);
 }
