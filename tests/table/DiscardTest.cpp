@@ -12,8 +12,7 @@ protected:
     void SetUp() override {
         TableFixture::SetUp();
         seatPlayers();
-        game(game_cmd::SUB_S_GAME_START, gameStart(1, 1, kHand));
-        runFor(5.0);
+        dealPlainHand();
     }
 
     void myTurn() {

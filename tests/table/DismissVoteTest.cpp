@@ -18,8 +18,7 @@ protected:
     void SetUp() override {
         TableFixture::SetUp();
         seatPlayers();
-        game(game_cmd::SUB_S_GAME_START, gameStart(1, 1, kHand));
-        runFor(5.0);
+        dealPlainHand();
     }
     void vote(std::vector<uint32_t> agree, std::vector<uint32_t> reject, uint8_t running = 1) {
         server.sendToClient(10, 406, peers::FakeRoomServer::dismissInfo(agree, reject, running));

@@ -58,8 +58,7 @@ protected:
         TableFixture::SetUp();
         seatPlayers();
         roomInfo({0, 0x001 | 0x010 | 0x004, 3, 123456, kOwnId, 10, {}});
-        game(game_cmd::SUB_S_GAME_START, gameStart(1, 1, kHand));
-        runFor(5.0);
+        dealPlainHand();
     }
 
     void end(const CMD_S_GameEnd& record) { game(game_cmd::SUB_S_GAME_END, gameEnd(record)); }
@@ -190,8 +189,7 @@ TEST_F(GameEndTest, TheVoicesAndPicturesFollowWhoWonAndWhoPaid) {
         EXPECT_EQ(dianPao, c.dianPaoVoice);
         runFor(16.0);
         pressResultOk();
-        game(game_cmd::SUB_S_GAME_START, gameStart(1, 1, kHand));
-        runFor(5.0);
+        dealPlainHand();
     }
 }
 

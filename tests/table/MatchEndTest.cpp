@@ -42,8 +42,7 @@ protected:
         game(game_cmd::SUB_S_UPDATE_DATA, updateData(data));
     }
     void playAGame(int32_t a, int32_t b, int32_t c) {
-        game(game_cmd::SUB_S_GAME_START, gameStart(1, 1, kHand));
-        runFor(5.0);
+        dealPlainHand();
         game(game_cmd::SUB_S_GAME_END, gameEnd(drawnGame(a, b, c)));
     }
     void roomEnd() {

@@ -56,8 +56,7 @@ TEST_F(RestoreTest, AFreeTableRightAfterEnteringOffersTheReadyButton) {
 
     // Between two games of the same visit a free scene leaves the button as it is.
     click("ready_btn");
-    game(game_cmd::SUB_S_GAME_START, gameStart(1, 1, kHand));
-    runFor(5.0);
+    dealPlainHand();
     dropAndReconnect(game_cmd::kStatusFree, statusFree(1));
     EXPECT_FALSE(shown("ready_btn"));
     EXPECT_EQ(table().getGameState(), ZKMJGameScence::kStateFree);
@@ -157,8 +156,7 @@ TEST_F(RestoreTest, ATurnNoticeAfterARestoreThatNamedNoChairLetsThePlayerDiscard
 
 TEST_F(RestoreTest, AStatusRecordOfTheWrongSizeOrOutOfRangeChangesNothing) {
     seatPlayers();
-    game(game_cmd::SUB_S_GAME_START, gameStart(1, 1, kHand));
-    runFor(5.0);
+    dealPlainHand();
     const auto hand = handCounts();
     Bytes shortRecord = statusPlay(runningGame());
     shortRecord.pop_back();
@@ -184,8 +182,7 @@ TEST_F(RestoreTest, AStatusRecordOfTheWrongSizeOrOutOfRangeChangesNothing) {
 
 TEST_F(RestoreTest, AReconnectInTheMiddleOfATurnRestoresItAndSendsNothingTwice) {
     seatPlayers();
-    game(game_cmd::SUB_S_GAME_START, gameStart(1, 1, kHand));
-    runFor(5.0);
+    dealPlainHand();
     // A turn without a discard is pending when the connection drops: the stale continue of
     // the old connection must not go out; the restored turn sends its own once.
     game(game_cmd::SUB_S_OUT_CARD_NOTIFY, outCardNotify(0, 0));
@@ -203,8 +200,7 @@ TEST_F(RestoreTest, AReconnectInTheMiddleOfATurnRestoresItAndSendsNothingTwice) 
 
 TEST_F(RestoreTest, GoingToTheBackgroundInATurnPausesTheMusicAndTheTurnComesBack) {
     seatPlayers();
-    game(game_cmd::SUB_S_GAME_START, gameStart(1, 1, kHand));
-    runFor(5.0);
+    dealPlainHand();
     game(game_cmd::SUB_S_OUT_CARD_NOTIFY, outCardNotify(0, 1));
     engine::AudioPlayer* audio = engine::AudioPlayer::getInstance();
     ASSERT_TRUE(audio->isMusicPlaying());

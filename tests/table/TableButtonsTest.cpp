@@ -22,8 +22,7 @@ protected:
         roomInfo({type, rules, played, 123456, creator, total, {}});
     }
     void dealt() {
-        game(game_cmd::SUB_S_GAME_START, gameStart(1, 1, kHand));
-        runFor(5.0);
+        dealPlainHand();
     }
     const bridge::DesktopJavaBridge::Call* share() const { return javaBridge.lastCall("ShareUrlWX"); }
     // A recording of `seconds` as the phone's recorder writes it.

@@ -260,6 +260,13 @@ protected:
         run(10);
     }
 
+    // The plain hand dealt, chair 1 the banker and on turn, and 5 s run: the deal is over and
+    // the head poll's top message has gone.
+    void dealPlainHand() {
+        game(game_cmd::SUB_S_GAME_START, tablerec::gameStart(1, 1, kHand));
+        runFor(5.0);
+    }
+
     void run(int frames) { loop->run(frames); }
     void runFor(double seconds) { loop->runFor(seconds); }
     bool runUntil(const std::function<bool()>& condition, int frames = 600) {
