@@ -53,7 +53,7 @@ protected:
     engine::SettingsStore& settings() { return *engine::SettingsStore::getInstance(); }
     engine::AudioPlayer& audio() { return *engine::AudioPlayer::getInstance(); }
 
-    tabletest::FreshSettings fresh;
+    svctest::TempSettings fresh;
     testing_support::EngineHarness harness;
     ZKSetScence* panel = nullptr;
 };

@@ -49,6 +49,7 @@
 #include "table/ZKMJGameScence.h"
 #include "tests/services/PlazaScript.h"
 #include "tests/services/RoomTestSupport.h"
+#include "tests/services/ServicesTestSupport.h"
 #include "tests/table/TableRecords.h"
 
 namespace tabletest {
@@ -94,27 +95,6 @@ inline FakeRoomUser player(uint32_t id, uint16_t chair, uint8_t status, const st
     user.gender = static_cast<uint8_t>(id % 2);
     return user;
 }
-
-// The settings store on a fresh folder for one test, forgotten with the folder afterwards, so
-// no test sees what another one stored.
-class FreshSettings {
-public:
-    FreshSettings() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zk-table-XXXXXX").string();
-        folder_ = mkdtemp(pattern.data()) ? pattern : std::string();
-        engine::SettingsStore::getInstance()->open(folder_);
-    }
-    ~FreshSettings() {
-        engine::SettingsStore::getInstance()->reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-    FreshSettings(const FreshSettings&) = delete;
-    FreshSettings& operator=(const FreshSettings&) = delete;
-
-private:
-    std::string folder_;
-};
 
 // A scene file that does not load, put in front of the shipped one for one test: a folder of
 // its own first in the search paths.
@@ -337,7 +317,8 @@ protected:
         return counts;
     }
 
-    FreshSettings settings;
+    // The settings store on a fresh folder for each test: no test sees what another stored.
+    svctest::TempSettings settings;
     std::unique_ptr<testing_support::EngineHarness> harness;
     std::unique_ptr<zktest::NetLoop> loop;
     bridge::DesktopJavaBridge javaBridge;
