@@ -84,14 +84,9 @@ public:
     int rootsMade = 0;
 };
 
+// A user at table 4 (gender 1 for an odd id, 0 for an even one).
 inline FakeRoomUser player(uint32_t id, uint16_t chair, uint8_t status, const std::string& name) {
-    FakeRoomUser user;
-    user.userId = id;
-    user.gameId = id + 50000;
-    user.table = kTableId;
-    user.chair = chair;
-    user.status = status;
-    user.nickname = name;
+    FakeRoomUser user = roomtest::roomUser(id, kTableId, chair, status, name);
     user.gender = static_cast<uint8_t>(id % 2);
     return user;
 }
