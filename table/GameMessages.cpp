@@ -22,11 +22,6 @@ bool sizeIs(const char* record, int size, std::size_t expected) {
     return false;
 }
 
-bool refuse(const char* record, const char* field, unsigned value) {
-    ZK_LOGW("ZKMJGameScence: %s dropped, %s %u out of range", record, field, value);
-    return false;
-}
-
 bool isCard(uint8_t code) { return CGameLogic::getInstance()->IsValidCard(code); }
 bool isCardOrNone(uint8_t code) { return code == 0 || isCard(code); }
 
@@ -158,6 +153,11 @@ bool checkStatusPlay(const CMD_S_StatusPlay& play) {
 }
 
 }  // namespace
+
+bool refuse(const char* record, const char* field, unsigned value) {
+    ZK_LOGW("ZKMJGameScence: %s dropped, %s %u out of range", record, field, value);
+    return false;
+}
 
 bool read(const void* data, int size, CMD_S_GameStart& out) {
     if (!sizeIs("CMD_S_GameStart", size, CMD_S_GameStart::kSize)) {

@@ -212,6 +212,9 @@ bool read(const void* data, int size, CMD_S_StatusPlay& out);
 std::array<uint8_t, CMD_C_OperateCard::kSize> write(const CMD_C_OperateCard& answer);
 CMD_C_OperateCard readOperateCard(const uint8_t (&bytes)[CMD_C_OperateCard::kSize]);
 
+// Logs that `record` was dropped for `field` holding `value`; always false, for returning.
+bool refuse(const char* record, const char* field, unsigned value);
+
 // A chair that names a seat.
 inline bool isChair(unsigned chair) { return chair < game_cmd::kGamePlayers; }
 // A chair that names a seat, or none.

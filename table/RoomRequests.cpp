@@ -36,4 +36,9 @@ bool standUp() {
 
 bool hasRoomConnection() { return connection() != nullptr; }
 
+bool roomInService() {
+    framework::RoomServerConnection* room = connection();
+    return room != nullptr && room->IsService();
+}
+
 }  // namespace room_requests

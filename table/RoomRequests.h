@@ -15,5 +15,7 @@ bool sendDismissVote(uint8_t vote);
 // The room connection's stand-up request; false without a room connection.
 bool standUp();
 bool hasRoomConnection();
+// A room connection that is logged on and in service.
+bool roomInService();
 
 }  // namespace room_requests

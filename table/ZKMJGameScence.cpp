@@ -173,14 +173,8 @@ void ZKMJGameScence::initQuitLayer() {
     }
     addChild(m_pQuitLayer);
     engine::Node* confirm = ui::childByName(m_pQuitLayer, "confirmBg");
-    if (auto* cancel = confirm ? ui::findChild<ui::Button>(confirm, "btnCancel") : nullptr) {
-        cancel->setPressedZoomEnabled(true);
-        cancel->addClickEventListener([this](engine::Node* sender) { hideQuitLayer(sender); });
-    }
-    if (auto* ok = confirm ? ui::findChild<ui::Button>(confirm, "btnConfirm") : nullptr) {
-        ok->setPressedZoomEnabled(true);
-        ok->addClickEventListener([this](engine::Node* sender) { confirmQuit(sender); });
-    }
+    bindButton(confirm, "btnCancel", [this](engine::Node* sender) { hideQuitLayer(sender); });
+    bindButton(confirm, "btnConfirm", [this](engine::Node* sender) { confirmQuit(sender); });
     m_pQuitLayer->setVisible(false);
 }
 
@@ -196,16 +190,9 @@ void ZKMJGameScence::initDismissLayer() {
         m_pDismissTimeText = ui::findChild<ui::Text>(bg, "timeText");
     }
     reSetDissMissScene();
-    m_pBtnAgree = bg ? ui::findChild<ui::Button>(bg, "btnAgree") : nullptr;
-    if (m_pBtnAgree != nullptr) {
-        m_pBtnAgree->setPressedZoomEnabled(true);
-        m_pBtnAgree->addClickEventListener([this](engine::Node* sender) { applyDismiss(sender); });
-    }
-    m_pBtnReject = bg ? ui::findChild<ui::Button>(bg, "btnReject") : nullptr;
-    if (m_pBtnReject != nullptr) {
-        m_pBtnReject->setPressedZoomEnabled(true);
-        m_pBtnReject->addClickEventListener([this](engine::Node* sender) { rejectDismissVote(sender); });
-    }
+    m_pBtnAgree = bindButton(bg, "btnAgree", [this](engine::Node* sender) { applyDismiss(sender); });
+    m_pBtnReject =
+        bindButton(bg, "btnReject", [this](engine::Node* sender) { rejectDismissVote(sender); });
 }
 
 void ZKMJGameScence::initSeats() {
@@ -306,7 +293,7 @@ void ZKMJGameScence::defaultState() {
     cleanHandCards();
     hideCardInfoDirection();
     removeChildByName(kWinLayerName);
-    hide(ui::childByName(m_pRootNode, "ready_btn"));
+    showReadyButton(false);
     for (ZKMJPlayer* seat : m_pPlayers) {
         seat->defaultState(m_dwPlayRule);
         seat->EndGame();
@@ -427,6 +414,12 @@ void ZKMJGameScence::runDelayed(double seconds, int tag, std::function<void()> s
         {engine::Delay::create(seconds), engine::CallFunction::create(std::move(step))});
     action->setTag(tag);
     runAction(action);
+}
+
+void ZKMJGameScence::showReadyButton(bool shown) {
+    if (engine::Node* ready = ui::childByName(m_pRootNode, "ready_btn")) {
+        ready->setVisible(shown);
+    }
 }
 
 void ZKMJGameScence::setRootText(const char* name, const std::string& text) {

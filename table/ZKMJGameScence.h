@@ -182,6 +182,10 @@ public:
 
     // Buttons, invitation and voice talk.
     void initButton();
+    // The button of that name under `parent`, zooming when pressed and calling `click`; none
+    // without such a button (or parent).
+    static ui::Button* bindButton(engine::Node* parent, const char* name,
+                                  std::function<void(engine::Node*)> click);
     void ZKMJButton_Ready(engine::Node* sender);
     void SettingCallback(engine::Node* sender);
     void showQuitLayer(engine::Node* sender = nullptr);
@@ -342,6 +346,9 @@ private:
     // A timed step on the table node; its tag cancels it when it turns stale.
     void runDelayed(double seconds, int tag, std::function<void()> step);
     void setRootText(const char* name, const std::string& text);
+    void showReadyButton(bool shown);
+    // The large face of a card code, as the centre card shows it.
+    static std::string largeFaceOf(uint8_t card);
     template <class T>
     T* cardInfoChild(const char* name) const {
         return m_pCardInfo ? ui::findChild<T>(m_pCardInfo, name) : nullptr;

@@ -32,16 +32,6 @@ constexpr float kShortestRecording = 1.0f;
 constexpr const char* kVoiceTimeKey = "voiceTime";
 constexpr const char* kDownloadKey = "DownloadHttp";
 
-ui::Button* bindButton(engine::Node* parent, const char* name, std::function<void(engine::Node*)> click) {
-    auto* button = parent ? ui::findChild<ui::Button>(parent, name) : nullptr;
-    if (button == nullptr) {
-        return nullptr;
-    }
-    button->setPressedZoomEnabled(true);
-    button->addClickEventListener(std::move(click));
-    return button;
-}
-
 std::string textOf(engine::Node* parent, const char* name) {
     auto* text = parent ? ui::findChild<ui::Text>(parent, name) : nullptr;
     return text ? text->getString() : std::string();
@@ -55,6 +45,17 @@ void restoreVolumes() {
 }
 
 }  // namespace
+
+ui::Button* ZKMJGameScence::bindButton(engine::Node* parent, const char* name,
+                                       std::function<void(engine::Node*)> click) {
+    auto* button = parent ? ui::findChild<ui::Button>(parent, name) : nullptr;
+    if (button == nullptr) {
+        return nullptr;
+    }
+    button->setPressedZoomEnabled(true);
+    button->addClickEventListener(std::move(click));
+    return button;
+}
 
 void ZKMJGameScence::initButton() {
     if (ui::Button* ready = bindButton(m_pRootNode, "ready_btn",
@@ -120,9 +121,7 @@ void ZKMJGameScence::ZKMJButton_Ready(engine::Node*) {
     unschedule(kAutoReadyKey);
     // A ready by hand spends the result's automatic one.
     stopAllActionsByTag(kWinLayerTimeoutTag);
-    if (engine::Node* ready = ui::childByName(m_pRootNode, "ready_btn")) {
-        ready->setVisible(false);
-    }
+    showReadyButton(false);
     m_pSelfPlayer->clearHandCards();
     sendReady();
     defaultState();

@@ -25,24 +25,11 @@ constexpr float kDirectionPercent = 33.3f;
 constexpr double kTimerPointsPerSecond = 6.0;
 constexpr double kTimerDegreesPerPoint = 1.8;
 
-std::string largeFaceOf(uint8_t card) {
-    CGameLogic* logic = CGameLogic::getInstance();
-    return logic->getCardNameByIndex(logic->SwitchToCardIndex(card), CARD_SIZE_LARGE);
-}
-
 }  // namespace
 
 void ZKMJGameScence::updateCardInfo(bool animate) {
     if (m_dwActionMask == 0) {
-        if (m_pSelectChiBg != nullptr) {
-            m_pSelectChiBg->setVisible(false);
-            m_cbChiCount = 0;
-        }
-        if (m_pSelectLuoBg) {
-            m_pSelectLuoBg->setVisible(false);
-            m_bLuoSelect = 0;
-            m_cbChiCount = 0;
-        }
+        closeChiChoice();
     }
     engine::Node* invite = ui::childByName(m_pRootNode, "invite_btn");
     bool tableFull = true;
@@ -69,6 +56,11 @@ void ZKMJGameScence::updateCardInfo(bool animate) {
     }
     runDelayed(0.1, kCardInfoTag, [this, animate] { updateCardInfoCard(animate); });
     updateCardInfoDirection();
+}
+
+std::string ZKMJGameScence::largeFaceOf(uint8_t card) {
+    CGameLogic* logic = CGameLogic::getInstance();
+    return logic->getCardNameByIndex(logic->SwitchToCardIndex(card), CARD_SIZE_LARGE);
 }
 
 void ZKMJGameScence::updateCardInfoCard(bool animate) {

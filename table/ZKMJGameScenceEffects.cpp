@@ -12,7 +12,6 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/SceneReader.h"
 #include "platform/ui/Timeline.h"
-#include "rules/CGameLogic.h"
 #include "seat/ZKMJPlayer.h"
 #include "table/ZKMJGameScence.h"
 #include "table/ZKSetScence.h"
@@ -22,11 +21,6 @@ namespace {
 constexpr double kDiscardFlightSeconds = 0.2;
 constexpr double kStockFlightSeconds = 0.3;
 constexpr const char* kHintTimelineFile = "kv_game_res/moveCardTips.csb";
-
-std::string largeFaceOf(uint8_t card) {
-    CGameLogic* logic = CGameLogic::getInstance();
-    return logic->getCardNameByIndex(logic->SwitchToCardIndex(card), CARD_SIZE_LARGE);
-}
 
 // An animation of picture files, one frame each.
 engine::Animation* animationOfFiles(const std::string& prefix, int first, int last, float delay,
@@ -81,8 +75,7 @@ void ZKMJGameScence::sendCardAction(uint8_t card) {
     }
     m_pCardInfo->addChild(flying, back->getLocalZOrder());
     flying->setPosition(back->getPosition());
-    const std::string face = m_pSelfPlayer->getCardNameByIndex(
-        CGameLogic::getInstance()->SwitchToCardIndex(card), CARD_SIZE_LARGE);
+    const std::string face = largeFaceOf(card);
     ui::ImageView* centre = bigCard;
     flying->runAction(engine::Sequence::create(
         {engine::MoveTo::create(kStockFlightSeconds, bigCard->getPosition()),

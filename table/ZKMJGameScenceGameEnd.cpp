@@ -37,10 +37,6 @@ constexpr const char* kScreenshotFile = "screenshot.png";
 
 CGameLogic& logic() { return *CGameLogic::getInstance(); }
 
-std::string faceOf(uint8_t card, CARD_SIZE size) {
-    return logic().getCardNameByIndex(logic().SwitchToCardIndex(card), size);
-}
-
 // The frame of an undrawn card in the left-card row: "s1.png" to "s10.png", "b1.png" to
 // "b10.png".
 std::string leftCardFrame(uint8_t card) {
@@ -140,7 +136,7 @@ void ZKMJGameScence::showHuCard(const CMD_S_GameEnd& end) {
         return;
     }
     if (auto* bigCard = cardInfoChild<ui::ImageView>("bigCard")) {
-        bigCard->loadTexture(faceOf(end.cbHuCard, CARD_SIZE_LARGE), ui::ImageSource::Frame);
+        bigCard->loadTexture(largeFaceOf(end.cbHuCard), ui::ImageSource::Frame);
         bigCard->setVisible(true);
     }
     if (isLocalChair(end.wHuUser)) {
@@ -224,7 +220,7 @@ void ZKMJGameScence::showOnceFanXing(uint8_t card, int64_t runningTotal, int) {
          engine::CallFunction::create([this, bigCard, card] {
              bigCard->setVisible(true);
              m_bOutCardData = card;
-             bigCard->loadTexture(faceOf(card, CARD_SIZE_LARGE), ui::ImageSource::Frame);
+             bigCard->loadTexture(largeFaceOf(card), ui::ImageSource::Frame);
          }),
          engine::CallFunction::create([this, runningTotal] {
              setRootText("textFanxing",
@@ -382,9 +378,7 @@ void ZKMJGameScence::cleanLeftCards() {
 }
 
 void ZKMJGameScence::cleanGameEndInfo() {
-    if (engine::Node* ready = ui::childByName(m_pRootNode, "ready_btn")) {
-        ready->setVisible(false);
-    }
+    showReadyButton(false);
     removeChildByName(kWinLayerName);
     cleanHandCards();
     cleanLeftCards();
@@ -406,9 +400,7 @@ void ZKMJGameScence::showWinLayer(std::shared_ptr<const CMD_S_GameEnd> end,
     }
     stopAllActionsByTag(kWinLayerTimeoutTag);
     runDelayed(kAutoReadyDelay, kWinLayerTimeoutTag, [this] { winLayerTimeout(); });
-    if (engine::Node* ready = ui::childByName(m_pRootNode, "ready_btn")) {
-        ready->setVisible(true);
-    }
+    showReadyButton(true);
     if (m_pOperateNode != nullptr) {
         m_pOperateNode->setVisible(false);
     }
@@ -470,9 +462,7 @@ void ZKMJGameScence::winLayerReady() {
     // the next game.
     stopAllActionsByTag(kWinLayerTimeoutTag);
     standUpInPublicRoom();
-    if (engine::Node* ready = ui::childByName(m_pRootNode, "ready_btn")) {
-        ready->setVisible(false);
-    }
+    showReadyButton(false);
     sendReady();
     m_bWinLayerShow = 0;
     if (m_bPrivateEnd != 0) {
@@ -483,9 +473,7 @@ void ZKMJGameScence::winLayerReady() {
 void ZKMJGameScence::winLayerTimeout() {
     standUpInPublicRoom();
     sendReady();
-    if (engine::Node* ready = ui::childByName(m_pRootNode, "ready_btn")) {
-        ready->setVisible(false);
-    }
+    showReadyButton(false);
     removeChildByName(kWinLayerName);
     m_bWinLayerShow = 0;
     if (m_bPrivateEnd != 0) {
@@ -516,8 +504,6 @@ void ZKMJGameScence::WinLayer_WeiXinImagic(engine::Node*) { shareScreenshot(); }
 
 void ZKMJGameScence::autoSendReady(float) {
     sendReady();
-    if (engine::Node* ready = ui::childByName(m_pRootNode, "ready_btn")) {
-        ready->setVisible(false);
-    }
+    showReadyButton(false);
     unschedule(kAutoReadyKey);
 }

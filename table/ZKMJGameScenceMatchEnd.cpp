@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
 
 #include "platform/engine/Log.h"
 #include "platform/framework/ByteStream.h"
@@ -22,15 +21,8 @@ struct RankedRow {
 // The summary's order: highest total first; equal totals never swap, so tied players keep
 // their chair order.
 void rankByScore(std::array<RankedRow, 3>& rows) {
-    if (rows[0].row.score < rows[1].row.score) {
-        std::swap(rows[0], rows[1]);
-    }
-    if (rows[1].row.score < rows[2].row.score) {
-        std::swap(rows[1], rows[2]);
-        if (rows[0].row.score < rows[1].row.score) {
-            std::swap(rows[0], rows[1]);
-        }
-    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const RankedRow& a, const RankedRow& b) { return a.row.score > b.row.score; });
 }
 
 }  // namespace

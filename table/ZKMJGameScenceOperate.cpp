@@ -2,6 +2,7 @@
 // server, the rows of chi ways and of luo (bi) groups, and the 6-byte answer on every path.
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "platform/engine/Log.h"
@@ -25,6 +26,15 @@ void showButton(ui::Button* button, bool shown, bool enabled) {
         button->setVisible(shown);
         button->setEnabled(enabled);
     }
+}
+
+std::array<uint8_t, CMD_C_OperateCard::kSize> operateAnswerBytes(uint8_t chiKind, uint32_t code,
+                                                                  uint8_t luoKind) {
+    CMD_C_OperateCard answer;
+    answer.cbChiKind = chiKind;
+    answer.dwOperateCode = code;
+    answer.cbLuoKind = luoKind;
+    return game_records::write(answer);
 }
 
 // The rows of a choice panel: its children but the close button, in child order.
@@ -94,20 +104,12 @@ void ZKMJGameScence::closeChiChoice() {
 }
 
 void ZKMJGameScence::sendOperate(uint8_t chiKind, uint32_t code, uint8_t luoKind) {
-    CMD_C_OperateCard answer;
-    answer.cbChiKind = chiKind;
-    answer.dwOperateCode = code;
-    answer.cbLuoKind = luoKind;
-    const auto bytes = game_records::write(answer);
+    const auto bytes = operateAnswerBytes(chiKind, code, luoKind);
     SendSocketData(game_cmd::SUB_C_OPERATE_CARD, bytes.data(), static_cast<int>(bytes.size()));
 }
 
 void ZKMJGameScence::setOperateAnswer(uint8_t chiKind, uint32_t code, uint8_t luoKind) {
-    CMD_C_OperateCard answer;
-    answer.cbChiKind = chiKind;
-    answer.dwOperateCode = code;
-    answer.cbLuoKind = luoKind;
-    const auto bytes = game_records::write(answer);
+    const auto bytes = operateAnswerBytes(chiKind, code, luoKind);
     std::memcpy(m_pOperateCard, bytes.data(), sizeof(m_pOperateCard));
 }
 

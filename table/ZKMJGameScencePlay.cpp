@@ -24,10 +24,7 @@ constexpr double kContinueDelay = 3.0;
 
 CGameLogic& logic() { return *CGameLogic::getInstance(); }
 
-bool refuse(const char* record, const char* field, unsigned value) {
-    ZK_LOGW("ZKMJGameScence: %s dropped, %s %u out of range", record, field, value);
-    return false;
-}
+using game_records::refuse;
 
 // The seat records are read by the seat library by size; the table checks what indexes.
 bool actionInRange(const char* record, uint16_t chair, uint8_t card) {
@@ -520,7 +517,6 @@ void ZKMJGameScence::onSubUpdateData(void* data, int size) {
     if (!game_records::read(data, size, totals)) {
         return;
     }
-    std::memset(m_pUpdateData, 0, sizeof(m_pUpdateData));
     std::memcpy(m_pUpdateData, data, sizeof(m_pUpdateData));
     for (int chair = 0; chair < 3; ++chair) {
         if (ZKMJPlayer* seat = seatOfChair(chair)) {

@@ -63,9 +63,7 @@ bool ZKMJGameScence::OnFreeScence(void* data, int size) {
     }
     if (m_isFirstGame != 0) {
         ZK_LOGD("m_isFirstGame=true");
-        if (engine::Node* ready = ui::childByName(m_pRootNode, "ready_btn")) {
-            ready->setVisible(true);
-        }
+        showReadyButton(true);
     } else {
         ZK_LOGD("m_isFirstGame=false");
     }

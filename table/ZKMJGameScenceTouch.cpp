@@ -5,10 +5,9 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/TouchDispatcher.h"
-#include "platform/framework/RoomServerConnection.h"
 #include "platform/framework/TextUtility.h"
-#include "services/GameManagerBase.h"
 #include "seat/ZKMJPlayer.h"
+#include "table/RoomRequests.h"
 #include "table/ZKMJGameScence.h"
 #include "table/ZKMJTouchScence.h"
 
@@ -16,12 +15,6 @@ namespace {
 
 // A line no card can reach: the dragged card goes back into the hand.
 constexpr engine::Vec2 kUnreachableLine{0.0f, std::numeric_limits<float>::max()};
-
-bool roomInService() {
-    GameManagerBase* manager = GameManagerBase::pInstance();
-    framework::RoomServerConnection* room = manager ? manager->getRoomConnection() : nullptr;
-    return room != nullptr && room->IsService();
-}
 
 }  // namespace
 
@@ -105,7 +98,8 @@ void ZKMJGameScence::hideEmotePanel() {
 }
 
 bool ZKMJGameScence::canSendDiscard() const {
-    return isLocalChair(m_wCurrentUser) && getGameState() == kStatePlaying && roomInService();
+    return isLocalChair(m_wCurrentUser) && getGameState() == kStatePlaying &&
+           room_requests::roomInService();
 }
 
 void ZKMJGameScence::endDrag(engine::Touch* touch, bool cancelled) {

@@ -7,16 +7,12 @@ namespace {
 using namespace tabletest;
 using namespace tablerec;
 
-const std::vector<uint8_t> kHand = {s(1), s(1), s(2), s(3), s(3), s(4), s(5), s(6), s(7), s(8),
-                                    b(1), b(2), b(2), b(3), b(4), b(5), b(7), b(8), b(9), b(10)};
-
 class DiscardTest : public TableFixture {
 protected:
     void SetUp() override {
         TableFixture::SetUp();
         seatPlayers();
-        game(game_cmd::SUB_S_GAME_START, gameStart(1, 1, kHand));
-        runFor(5.0);
+        dealPlainHand();
     }
 
     void myTurn() {
@@ -25,17 +21,6 @@ protected:
         runFor(0.5);
     }
 
-    Card* handCard(uint8_t code) const {
-        for (const auto& card : seat(0).m_HandCards) {
-            if (card->m_cbCardData == code) {
-                return card.get();
-            }
-        }
-        return nullptr;
-    }
-    engine::Vec2 centreOf(Card* card) const {
-        return card->convertToWorldSpace({card->getContentSize().width / 2, card->getContentSize().height / 2});
-    }
     int inHand(uint8_t code) const {
         int count = 0;
         for (const auto& card : seat(0).m_HandCards) {
@@ -178,8 +163,7 @@ TEST_F(DiscardTest, ATapOutsideTheEmotePanelClosesIt) {
     engine::Node* panel = table().m_pBiaoQingBg;
     ASSERT_NE(panel, nullptr);
     panel->setVisible(true);
-    const engine::Vec2 inside =
-        panel->convertToWorldSpace({panel->getContentSize().width / 2, panel->getContentSize().height / 2});
+    const engine::Vec2 inside = centreOf(panel);
     harness->touchDown(inside);
     harness->touchUp(inside);
     EXPECT_TRUE(panel->isVisible()) << "a tap inside leaves it open";

@@ -13,16 +13,12 @@ namespace {
 using namespace tabletest;
 using namespace tablerec;
 
-const std::vector<uint8_t> kHand = {s(1), s(1), s(2), s(3), s(3), s(4), s(5), s(6), s(7), s(8),
-                                    b(1), b(2), b(2), b(3), b(4), b(5), b(7), b(8), b(9), b(10)};
-
 class DismissTest : public TableFixture {
 protected:
     void SetUp() override {
         TableFixture::SetUp();
         seatPlayers();
-        game(game_cmd::SUB_S_GAME_START, gameStart(1, 1, kHand));
-        runFor(5.0);
+        dealPlainHand();
     }
     void vote(std::vector<uint32_t> agree, std::vector<uint32_t> reject, uint8_t running = 1) {
         server.sendToClient(10, 406, peers::FakeRoomServer::dismissInfo(agree, reject, running));
@@ -64,8 +60,7 @@ TEST_F(DismissTest, TheVoteButtonsTakeTheirTapsOverAHandCardBeneathThem) {
     vote({1}, {});
     ui::Button* reject = table().m_pBtnReject;
     ASSERT_TRUE(utility::isNodeVisible(reject));
-    const engine::Vec2 tap = reject->convertToWorldSpace(
-        {reject->getContentSize().width / 2.0f, reject->getContentSize().height / 2.0f});
+    const engine::Vec2 tap = centreOf(reject);
     const bool cardBeneath = std::any_of(seat(0).m_HandCards.begin(), seat(0).m_HandCards.end(), [&](const auto& card) {
         const engine::Vec2 at = card->getParent()->convertToWorldSpace(card->getPosition());
         const engine::Size size = card->getContentSize();

@@ -21,9 +21,6 @@ namespace {
 using namespace tabletest;
 using namespace tablerec;
 
-const std::vector<uint8_t> kHand = {s(1), s(1), s(2), s(3), s(3), s(4), s(5), s(6), s(7), s(8),
-                                    b(1), b(2), b(2), b(3), b(4), b(5), b(7), b(8), b(9), b(10)};
-
 // A game won by chair `winner` with `xing` cards revealed; hands of the other chairs given.
 CMD_S_GameEnd ending(uint16_t winner, uint16_t dianPao, uint32_t kind,
                      std::vector<std::pair<uint8_t, int32_t>> xing = {}) {
@@ -61,8 +58,7 @@ protected:
         TableFixture::SetUp();
         seatPlayers();
         roomInfo({0, 0x001 | 0x010 | 0x004, 3, 123456, kOwnId, 10, {}});
-        game(game_cmd::SUB_S_GAME_START, gameStart(1, 1, kHand));
-        runFor(5.0);
+        dealPlainHand();
     }
 
     void end(const CMD_S_GameEnd& record) { game(game_cmd::SUB_S_GAME_END, gameEnd(record)); }
@@ -193,8 +189,7 @@ TEST_F(GameEndTest, TheVoicesAndPicturesFollowWhoWonAndWhoPaid) {
         EXPECT_EQ(dianPao, c.dianPaoVoice);
         runFor(16.0);
         pressResultOk();
-        game(game_cmd::SUB_S_GAME_START, gameStart(1, 1, kHand));
-        runFor(5.0);
+        dealPlainHand();
     }
 }
 
@@ -215,9 +210,7 @@ TEST_F(GameEndTest, TheResultCarriesTheGameValuesAndTheHuStatistics) {
     runFor(13.1);
     WinLayer* layer = result();
     ASSERT_NE(layer, nullptr);
-    if (layer->m_pRootNode == nullptr) {
-        GTEST_SKIP() << "the result layer's scene file kv_game_res/WinLayer.csb is not there";
-    }
+    ASSERT_NE(layer->m_pRootNode, nullptr) << "kv_game_res/WinLayer.csb did not load";
     EXPECT_EQ(text(layer->m_pRootNode, "id"), "123456");
     EXPECT_EQ(text(layer->m_pRootNode, "ju"), "3/10");
     EXPECT_EQ(text(layer->m_pRootNode, "textTime"), " 12:00");

@@ -160,15 +160,6 @@ protected:
         return tapNode(target);
     }
 
-    Card* handCard(uint8_t code) const {
-        for (const auto& card : seat(0).m_HandCards) {
-            if (card->m_cbCardData == code) {
-                return card.get();
-            }
-        }
-        return nullptr;
-    }
-
     // Drags the card over the line; a hand that is still moving is given time, and a drop the
     // table refused is tried again.
     bool discard(uint8_t code) {
@@ -180,9 +171,7 @@ protected:
             if (!moveReady()) {
                 return false;
             }
-            Card* card = handCard(code);
-            const engine::Vec2 from =
-                card->convertToWorldSpace({card->getContentSize().width / 2, card->getContentSize().height / 2});
+            const engine::Vec2 from = centreOf(handCard(code));
             loop->drag({from, {from.x, 420.0f}, {from.x, 540.0f}});
             if (sentGame(game_cmd::SUB_C_OUT_CARD).size() > before) {
                 return true;
@@ -192,17 +181,6 @@ protected:
         return false;
     }
 
-    std::vector<engine::Node*> choiceRows(engine::Node* panel) const {
-        std::vector<engine::Node*> rows;
-        if (panel != nullptr) {
-            for (engine::Node* child : panel->getChildren()) {
-                if (child->getName() == "selectChiItem") {
-                    rows.push_back(child);
-                }
-            }
-        }
-        return rows;
-    }
     bool tapRow(engine::Node* panel, int index) {
         if (!waitFor([&] { return visible(panel) && static_cast<int>(choiceRows(panel).size()) > index; })) {
             return false;
@@ -210,9 +188,7 @@ protected:
         if (!moveReady()) {
             return false;
         }
-        engine::Node* row = choiceRows(panel)[static_cast<std::size_t>(index)];
-        const engine::Size size = row->getContentSize();
-        harness->tap(row->convertToWorldSpace({size.width / 2, size.height / 2}));
+        harness->tap(centreOf(choiceRows(panel)[static_cast<std::size_t>(index)]));
         loop->step();
         return true;
     }

@@ -17,9 +17,6 @@ namespace {
 using namespace tabletest;
 using namespace tablerec;
 
-const std::vector<uint8_t> kHand = {s(1), s(1), s(2), s(3), s(3), s(4), s(5), s(6), s(7), s(8),
-                                    b(1), b(2), b(2), b(3), b(4), b(5), b(7), b(8), b(9), b(10)};
-
 CMD_S_GameEnd drawnGame(int32_t a, int32_t b, int32_t c) {
     CMD_S_GameEnd end{};
     end.wHuUser = 0xFFFF;
@@ -45,8 +42,7 @@ protected:
         game(game_cmd::SUB_S_UPDATE_DATA, updateData(data));
     }
     void playAGame(int32_t a, int32_t b, int32_t c) {
-        game(game_cmd::SUB_S_GAME_START, gameStart(1, 1, kHand));
-        runFor(5.0);
+        dealPlainHand();
         game(game_cmd::SUB_S_GAME_END, gameEnd(drawnGame(a, b, c)));
     }
     void roomEnd() {

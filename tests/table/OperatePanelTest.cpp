@@ -41,18 +41,8 @@ protected:
         return button != nullptr && button->isEnabled();
     }
 
-    std::vector<engine::Node*> rows(engine::Node* panel) const {
-        std::vector<engine::Node*> found;
-        for (engine::Node* child : panel->getChildren()) {
-            if (child->getName() == "selectChiItem") {
-                found.push_back(child);
-            }
-        }
-        return found;
-    }
     void tapRow(engine::Node* row) {
-        const engine::Size size = row->getContentSize();
-        harness->tap(row->convertToWorldSpace({size.width / 2, size.height / 2}));
+        harness->tap(centreOf(row));
         run(2);
     }
 };
@@ -114,7 +104,7 @@ TEST_F(OperateTest, AChiWithALuoChoiceSendsTheKindOfBothRows) {
     offer(0x08);
     click("btnChi");
     EXPECT_FALSE(shown("optNode"));
-    std::vector<engine::Node*> chiRows = rows(table().m_pSelectChiBg);
+    std::vector<engine::Node*> chiRows = choiceRows(table().m_pSelectChiBg);
     ASSERT_EQ(chiRows.size(), 3u);
     EXPECT_FALSE(shown("bgSelectChi") && ui::childByName(chiRows[0], "imgArrow")->isVisible());
     EXPECT_TRUE(ui::childByName(chiRows[1], "imgArrow")->isVisible());
@@ -124,7 +114,7 @@ TEST_F(OperateTest, AChiWithALuoChoiceSendsTheKindOfBothRows) {
     tapRow(chiRows[1]);
     EXPECT_TRUE(answers().empty());
     ASSERT_TRUE(table().m_pSelectLuoBg);
-    std::vector<engine::Node*> luoRows = rows(table().m_pSelectLuoBg.get());
+    std::vector<engine::Node*> luoRows = choiceRows(table().m_pSelectLuoBg.get());
     ASSERT_EQ(luoRows.size(), 1u);
     EXPECT_GT(table().m_pSelectLuoBg->getPositionY(), table().m_pSelectChiBg->getPositionY())
         << "the luo rows sit above the chi rows";
@@ -150,7 +140,7 @@ TEST_F(OperateTest, WithThreeLuoRowsBothCloseButtonsStayInSight) {
         std::copy(std::begin(groups[k]), std::end(groups[k]), option.LuoItemArray[k].cbLuoCard[0]);
     }
     table().luoStart(option, 3);
-    ASSERT_EQ(rows(table().m_pSelectLuoBg.get()).size(), 3u);
+    ASSERT_EQ(choiceRows(table().m_pSelectLuoBg.get()).size(), 3u);
     ASSERT_EQ(table().m_pSelectLuoBg->getContentSize().width, table().m_pSelectChiBg->getContentSize().width);
     run(1);
     const engine::CairoSurface shot =
@@ -180,7 +170,7 @@ TEST_F(OperateTest, WithThreeLuoRowsBothCloseButtonsStayInSight) {
 TEST_F(OperateTest, AChiWithoutALuoChoiceGoesOutAtTheEndOfTheTap) {
     offer(0x18);
     click("btnChi");
-    std::vector<engine::Node*> chiRows = rows(table().m_pSelectChiBg);
+    std::vector<engine::Node*> chiRows = choiceRows(table().m_pSelectChiBg);
     ASSERT_EQ(chiRows.size(), 3u);
     tapRow(chiRows[0]);
     ASSERT_EQ(answers().size(), 1u);
@@ -190,7 +180,7 @@ TEST_F(OperateTest, AChiWithoutALuoChoiceGoesOutAtTheEndOfTheTap) {
 TEST_F(OperateTest, ClosingTheRowsBringsThePanelBackForAnotherAnswer) {
     offer(0x08);
     click("btnChi");
-    tapRow(rows(table().m_pSelectChiBg)[1]);
+    tapRow(choiceRows(table().m_pSelectChiBg)[1]);
     click(table().m_pBtnLuoClose);
     EXPECT_FALSE(table().m_pSelectLuoBg->isVisible());
     EXPECT_FALSE(shown("bgSelectChi"));
@@ -232,7 +222,7 @@ TEST_F(OperateTest, WithTheChiRowsOpenATouchOnTheHandStartsNoDrag) {
     ZKMJPlayer& local = seat(0);
     ASSERT_FALSE(local.m_HandCards.empty());
     Card* card = local.m_HandCards.front().get();
-    harness->touchDown(card->convertToWorldSpace({card->getContentSize().width / 2, card->getContentSize().height / 2}));
+    harness->touchDown(centreOf(card));
     EXPECT_EQ(local.getTouchCard(), nullptr);
 }
 

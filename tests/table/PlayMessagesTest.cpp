@@ -12,11 +12,9 @@ namespace {
 using namespace tabletest;
 using namespace tablerec;
 
-// The 20 cards of a player who is not the banker, and the banker's 21.
-const std::vector<uint8_t> kHand20 = {s(1), s(1), s(2), s(3), s(3), s(4), s(5), s(6), s(7), s(8),
-                                      b(1), b(2), b(2), b(3), b(4), b(5), b(7), b(8), b(9), b(10)};
+// The banker's 21 cards: the plain hand and one more.
 std::vector<uint8_t> hand21() {
-    std::vector<uint8_t> cards = kHand20;
+    std::vector<uint8_t> cards = kHand;
     cards.push_back(s(10));
     return cards;
 }
@@ -24,7 +22,7 @@ std::vector<uint8_t> hand21() {
 class PlayTest : public TableFixture {
 protected:
     // Seated at chair 0 with a dealt game; the deal animation has run out.
-    void deal(uint16_t banker = 1, std::vector<uint8_t> cards = kHand20) {
+    void deal(uint16_t banker = 1, std::vector<uint8_t> cards = kHand) {
         seatPlayers();
         game(game_cmd::SUB_S_GAME_START, gameStart(banker, banker, cards));
         runFor(4.0);
@@ -45,7 +43,7 @@ TEST_F(PlayTest, TheDealFillsTheHandAndHandsOverOnce) {
     struct Case {
         uint16_t banker;
         std::vector<uint8_t> cards;
-    } cases[] = {{1, kHand20}, {0, hand21()}};
+    } cases[] = {{1, kHand}, {0, hand21()}};
     for (const Case& c : cases) {
         SCOPED_TRACE("banker " + std::to_string(c.banker));
         seatPlayers();

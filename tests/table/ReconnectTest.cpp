@@ -367,8 +367,7 @@ protected:
             case Loss::BackgroundWhileDragging: {
                 Card* card = handCard(move.card);
                 ASSERT_NE(card, nullptr);
-                const engine::Vec2 from =
-                    card->convertToWorldSpace({card->getContentSize().width / 2, card->getContentSize().height / 2});
+                const engine::Vec2 from = centreOf(card);
                 harness->touchDown(from);
                 run(1);
                 harness->touchMove({from.x, 480.0f});

@@ -10,9 +10,6 @@ namespace {
 using namespace tabletest;
 using namespace tablerec;
 
-const std::vector<uint8_t> kHand = {s(1), s(1), s(2), s(3), s(3), s(4), s(5), s(6), s(7), s(8),
-                                    b(1), b(2), b(2), b(3), b(4), b(5), b(7), b(8), b(9), b(10)};
-
 std::array<uint8_t, 20> countsOf(const std::vector<uint8_t>& cards) {
     std::array<uint8_t, 20> counts{};
     for (uint8_t card : cards) {
@@ -59,8 +56,7 @@ TEST_F(RestoreTest, AFreeTableRightAfterEnteringOffersTheReadyButton) {
 
     // Between two games of the same visit a free scene leaves the button as it is.
     click("ready_btn");
-    game(game_cmd::SUB_S_GAME_START, gameStart(1, 1, kHand));
-    runFor(5.0);
+    dealPlainHand();
     dropAndReconnect(game_cmd::kStatusFree, statusFree(1));
     EXPECT_FALSE(shown("ready_btn"));
     EXPECT_EQ(table().getGameState(), ZKMJGameScence::kStateFree);
@@ -147,7 +143,7 @@ TEST_F(RestoreTest, ATurnNoticeAfterARestoreThatNamedNoChairLetsThePlayerDiscard
     ASSERT_EQ(seat(0).m_bCanOutCard, 1);
     Card* card = seat(0).m_HandCards.front().get();
     const uint8_t code = card->m_cbCardData;
-    const engine::Vec2 from = card->convertToWorldSpace({card->getContentSize().width / 2, card->getContentSize().height / 2});
+    const engine::Vec2 from = centreOf(card);
     harness->touchDown(from);
     run(1);
     harness->touchMove({from.x, 540.0f});
@@ -160,8 +156,7 @@ TEST_F(RestoreTest, ATurnNoticeAfterARestoreThatNamedNoChairLetsThePlayerDiscard
 
 TEST_F(RestoreTest, AStatusRecordOfTheWrongSizeOrOutOfRangeChangesNothing) {
     seatPlayers();
-    game(game_cmd::SUB_S_GAME_START, gameStart(1, 1, kHand));
-    runFor(5.0);
+    dealPlainHand();
     const auto hand = handCounts();
     Bytes shortRecord = statusPlay(runningGame());
     shortRecord.pop_back();
@@ -187,8 +182,7 @@ TEST_F(RestoreTest, AStatusRecordOfTheWrongSizeOrOutOfRangeChangesNothing) {
 
 TEST_F(RestoreTest, AReconnectInTheMiddleOfATurnRestoresItAndSendsNothingTwice) {
     seatPlayers();
-    game(game_cmd::SUB_S_GAME_START, gameStart(1, 1, kHand));
-    runFor(5.0);
+    dealPlainHand();
     // A turn without a discard is pending when the connection drops: the stale continue of
     // the old connection must not go out; the restored turn sends its own once.
     game(game_cmd::SUB_S_OUT_CARD_NOTIFY, outCardNotify(0, 0));
@@ -206,8 +200,7 @@ TEST_F(RestoreTest, AReconnectInTheMiddleOfATurnRestoresItAndSendsNothingTwice) 
 
 TEST_F(RestoreTest, GoingToTheBackgroundInATurnPausesTheMusicAndTheTurnComesBack) {
     seatPlayers();
-    game(game_cmd::SUB_S_GAME_START, gameStart(1, 1, kHand));
-    runFor(5.0);
+    dealPlainHand();
     game(game_cmd::SUB_S_OUT_CARD_NOTIFY, outCardNotify(0, 1));
     engine::AudioPlayer* audio = engine::AudioPlayer::getInstance();
     ASSERT_TRUE(audio->isMusicPlaying());

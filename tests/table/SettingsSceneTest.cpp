@@ -39,11 +39,8 @@ protected:
     T* widget(const char* name) const {
         return ui::findWidget<T>(panel, name);
     }
-    engine::Vec2 centreOf(engine::Node* node) const {
-        return node->convertToWorldSpace({node->getContentSize().width / 2, node->getContentSize().height / 2});
-    }
     void tap(const char* name) {
-        harness.tap(centreOf(widget<ui::Widget>(name)));
+        harness.tap(tabletest::centreOf(widget<ui::Widget>(name)));
         harness.frame();
     }
     // A touch on the slider where its bar shows `percent`.
@@ -56,7 +53,7 @@ protected:
     engine::SettingsStore& settings() { return *engine::SettingsStore::getInstance(); }
     engine::AudioPlayer& audio() { return *engine::AudioPlayer::getInstance(); }
 
-    tabletest::FreshSettings fresh;
+    svctest::TempSettings fresh;
     testing_support::EngineHarness harness;
     ZKSetScence* panel = nullptr;
 };

@@ -15,9 +15,6 @@ namespace {
 using namespace tabletest;
 using namespace tablerec;
 
-const std::vector<uint8_t> kHand = {s(1), s(1), s(2), s(3), s(3), s(4), s(5), s(6), s(7), s(8),
-                                    b(1), b(2), b(2), b(3), b(4), b(5), b(7), b(8), b(9), b(10)};
-
 class ButtonsTest : public TableFixture {
 protected:
     void room(uint32_t rules, uint32_t creator = 1002, uint8_t type = 0, uint32_t played = 3,
@@ -25,8 +22,7 @@ protected:
         roomInfo({type, rules, played, 123456, creator, total, {}});
     }
     void dealt() {
-        game(game_cmd::SUB_S_GAME_START, gameStart(1, 1, kHand));
-        runFor(5.0);
+        dealPlainHand();
     }
     const bridge::DesktopJavaBridge::Call* share() const { return javaBridge.lastCall("ShareUrlWX"); }
     // A recording of `seconds` as the phone's recorder writes it.
@@ -36,9 +32,6 @@ protected:
         file << "#!AMR\n" << std::string(static_cast<std::size_t>(seconds / 0.02) * 32, '\x3c');
         javaBridge.setRecordingPath(path);
         return path;
-    }
-    engine::Vec2 centreOf(engine::Node* node) const {
-        return node->convertToWorldSpace({node->getContentSize().width / 2, node->getContentSize().height / 2});
     }
     void holdTalk(double seconds) {
         engine::Node* talk = node("btnYuYin");

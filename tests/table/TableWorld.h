@@ -42,14 +42,14 @@
 #include "seat/ZKMJPlayer.h"
 #include "services/MissionWeiXin.h"
 #include "services/NoticeMsg.h"
-#include "services/PopScence.h"
-#include "services/UserInfo.h"
 #include "support/EngineHarness.h"
 #include "support/NetLoop.h"
 #include "table/LobbyHooks.h"
 #include "table/ZKGameManager.h"
 #include "table/ZKMJGameScence.h"
 #include "tests/services/PlazaScript.h"
+#include "tests/services/RoomTestSupport.h"
+#include "tests/services/ServicesTestSupport.h"
 #include "tests/table/TableRecords.h"
 
 namespace tabletest {
@@ -66,6 +66,10 @@ inline constexpr uint8_t s(int value) { return static_cast<uint8_t>(value); }
 inline constexpr uint8_t b(int value) { return static_cast<uint8_t>(0x10 | value); }
 inline uint8_t indexOf(uint8_t code) { return CGameLogic::getInstance()->SwitchToCardIndex(code); }
 
+// The plain 20 cards a player who is not the banker is dealt in most tests.
+inline const std::vector<uint8_t> kHand = {s(1), s(1), s(2), s(3), s(3), s(4), s(5), s(6), s(7), s(8),
+                                           b(1), b(2), b(2), b(3), b(4), b(5), b(7), b(8), b(9), b(10)};
+
 // The shell's side as a double: it counts hidden lobbies and hands out plain root scenes.
 class LobbyDouble : public LobbyHooks {
 public:
@@ -80,38 +84,12 @@ public:
     int rootsMade = 0;
 };
 
+// A user at table 4 (gender 1 for an odd id, 0 for an even one).
 inline FakeRoomUser player(uint32_t id, uint16_t chair, uint8_t status, const std::string& name) {
-    FakeRoomUser user;
-    user.userId = id;
-    user.gameId = id + 50000;
-    user.table = kTableId;
-    user.chair = chair;
-    user.status = status;
-    user.nickname = name;
+    FakeRoomUser user = roomtest::roomUser(id, kTableId, chair, status, name);
     user.gender = static_cast<uint8_t>(id % 2);
     return user;
 }
-
-// The settings store on a fresh folder for one test, forgotten with the folder afterwards, so
-// no test sees what another one stored.
-class FreshSettings {
-public:
-    FreshSettings() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zk-table-XXXXXX").string();
-        folder_ = mkdtemp(pattern.data()) ? pattern : std::string();
-        engine::SettingsStore::getInstance()->open(folder_);
-    }
-    ~FreshSettings() {
-        engine::SettingsStore::getInstance()->reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-    FreshSettings(const FreshSettings&) = delete;
-    FreshSettings& operator=(const FreshSettings&) = delete;
-
-private:
-    std::string folder_;
-};
 
 // A scene file that does not load, put in front of the shipped one for one test: a folder of
 // its own first in the search paths.
@@ -141,6 +119,25 @@ inline std::string capturePath(const std::string& name) {
     const std::filesystem::path folder = std::filesystem::current_path() / "captures";
     std::filesystem::create_directories(folder);
     return (folder / name).string();
+}
+
+// A node's middle on the screen, where a finger lands on it.
+inline engine::Vec2 centreOf(const engine::Node* node) {
+    const engine::Size size = node->getContentSize();
+    return node->convertToWorldSpace({size.width / 2.0f, size.height / 2.0f});
+}
+
+// The rows of a chi or luo choice panel, top to bottom; none without a panel.
+inline std::vector<engine::Node*> choiceRows(const engine::Node* panel) {
+    std::vector<engine::Node*> rows;
+    if (panel != nullptr) {
+        for (engine::Node* child : panel->getChildren()) {
+            if (child->getName() == "selectChiItem") {
+                rows.push_back(child);
+            }
+        }
+    }
+    return rows;
 }
 
 class TableFixture : public ::testing::Test {
@@ -193,13 +190,7 @@ protected:
         plaza.stop();
         harness.reset();
         bridge::setJavaBridge(nullptr);
-        if (NoticeMsg* notice = NoticeMsg::pInstance()) {
-            notice->release();
-        }
-        if (PopScence* pop = PopScence::pInstance()) {
-            pop->release();
-        }
-        delete UserInfo::pInstance();
+        roomtest::releaseServiceSingletons();
         delete MissionWeiXin::pInstance();
     }
 
@@ -244,6 +235,13 @@ protected:
         run(10);
     }
 
+    // The plain hand dealt, chair 1 the banker and on turn, and 5 s run: the deal is over and
+    // the head poll's top message has gone.
+    void dealPlainHand() {
+        game(game_cmd::SUB_S_GAME_START, tablerec::gameStart(1, 1, kHand));
+        runFor(5.0);
+    }
+
     void run(int frames) { loop->run(frames); }
     void runFor(double seconds) { loop->runFor(seconds); }
     bool runUntil(const std::function<bool()>& condition, int frames = 600) {
@@ -285,8 +283,7 @@ protected:
     void click(engine::Node* button) {
         ASSERT_NE(button, nullptr);
         ASSERT_TRUE(utility::isNodeVisible(button)) << button->getName() << " is hidden";
-        harness->tap(button->convertToWorldSpace(
-            {button->getContentSize().width / 2.0f, button->getContentSize().height / 2.0f}));
+        harness->tap(centreOf(button));
         run(2);
     }
     void click(const std::string& name) { click(node(name)); }
@@ -298,6 +295,16 @@ protected:
         click(ui::seekByName(result, "ok"));
     }
 
+    // The local hand's card of this code, or null.
+    Card* handCard(uint8_t code) const {
+        for (const auto& card : seat(0).m_HandCards) {
+            if (card->m_cbCardData == code) {
+                return card.get();
+            }
+        }
+        return nullptr;
+    }
+
     // The local hand as counts.
     std::array<uint8_t, kCardIndexCount> handCounts() const {
         std::array<uint8_t, kCardIndexCount> counts{};
@@ -305,7 +312,8 @@ protected:
         return counts;
     }
 
-    FreshSettings settings;
+    // The settings store on a fresh folder for each test: no test sees what another stored.
+    svctest::TempSettings settings;
     std::unique_ptr<testing_support::EngineHarness> harness;
     std::unique_ptr<zktest::NetLoop> loop;
     bridge::DesktopJavaBridge javaBridge;
