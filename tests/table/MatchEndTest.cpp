@@ -147,7 +147,7 @@ TEST_F(MatchEndTest, TotalsAreWrittenInInkThatStandsOutOnTheirPanels) {
     runFor(5.0);  // the top message of the head poll has come and gone
     const engine::CairoSurface shot =
         engine::renderScene(engine::Director::getInstance()->getRunningScene(), {1280, 720});
-    ASSERT_TRUE(harness->capturePng(capturePath("table-match-summary.png")));
+    ASSERT_TRUE(harness->capturePng(capturePath("table-match-summary-totals.png")));
     const int stride = cairo_image_surface_get_stride(shot.get());
     const unsigned char* pixels = cairo_image_surface_get_data(shot.get());
     for (int row = 0; row < 3; ++row) {
