@@ -41,6 +41,18 @@ inline constexpr uint32_t kChiRunHighest = 0x40;
 // The right a winning check adds when the hand reaches the hu xi threshold.
 inline constexpr uint32_t kChiHuRightHu = 0x2000000;
 
+// The room's rule bits, as a private room is created with them and the table reads them: one
+// of each pair, and the free xing options.
+inline constexpr uint32_t kRoomRuleHu10 = 0x001;
+inline constexpr uint32_t kRoomRuleHu15 = 0x002;
+inline constexpr uint32_t kRoomRule3HuEach = 0x004;
+inline constexpr uint32_t kRoomRule5HuEach = 0x008;
+inline constexpr uint32_t kRoomRuleZimoDouble = 0x010;
+inline constexpr uint32_t kRoomRuleZimoAdd1 = 0x020;
+inline constexpr uint32_t kRoomRuleXingTop = 0x040;
+inline constexpr uint32_t kRoomRuleXingMiddle = 0x080;
+inline constexpr uint32_t kRoomRuleXingBottom = 0x100;
+
 // Face size of a card image. A fixed underlying type, so any value a caller passes is a valid
 // enum value and simply names no image.
 enum CARD_SIZE : int {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "rules/GameLogicDefine.h"
 #include "services/ZKPrivateScenceBase.h"
 
 namespace ui {
@@ -22,15 +23,15 @@ public:
 
     // Room rule bits: one of each pair (the first box's when both are selected), and the free
     // xing options.
-    static constexpr uint32_t kRuleHu10 = 0x001;
-    static constexpr uint32_t kRuleHu15 = 0x002;
-    static constexpr uint32_t kRule3HuEach = 0x004;
-    static constexpr uint32_t kRule5HuEach = 0x008;
-    static constexpr uint32_t kRuleZimoDouble = 0x010;
-    static constexpr uint32_t kRuleZimoAdd1 = 0x020;
-    static constexpr uint32_t kRuleTop = 0x040;
-    static constexpr uint32_t kRuleMiddle = 0x080;
-    static constexpr uint32_t kRuleBottom = 0x100;
+    static constexpr uint32_t kRuleHu10 = kRoomRuleHu10;
+    static constexpr uint32_t kRuleHu15 = kRoomRuleHu15;
+    static constexpr uint32_t kRule3HuEach = kRoomRule3HuEach;
+    static constexpr uint32_t kRule5HuEach = kRoomRule5HuEach;
+    static constexpr uint32_t kRuleZimoDouble = kRoomRuleZimoDouble;
+    static constexpr uint32_t kRuleZimoAdd1 = kRoomRuleZimoAdd1;
+    static constexpr uint32_t kRuleTop = kRoomRuleXingTop;
+    static constexpr uint32_t kRuleMiddle = kRoomRuleXingMiddle;
+    static constexpr uint32_t kRuleBottom = kRoomRuleXingBottom;
 
     // Pad keys.
     static constexpr int kKeyDigit0 = 11000;

@@ -447,7 +447,7 @@ void ZKMJGameScence::showHuStatistics(WinLayer& result, const CMD_S_GameEnd& end
         xingTotal += value;
     }
     const int64_t bonus = static_cast<int64_t>(end.lTotalHuDuo) - end.lHuDuo - xingTotal;
-    const int32_t rate = (m_dwPlayRule & 0x10) != 0 ? 2 : 1;
+    const int32_t rate = (m_dwPlayRule & kRoomRuleZimoDouble) != 0 ? 2 : 1;
     const int32_t score = end.wHuUser == game_cmd::kNoChair ? 0 : end.lScore[end.wHuUser];
     const int32_t special = saturated(bonus);
     const int32_t diHu = end.dwHuKind == game_cmd::kHuDiHu ? special : 0;

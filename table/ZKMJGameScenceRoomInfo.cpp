@@ -9,16 +9,6 @@
 
 namespace {
 
-constexpr uint32_t kRuleHu10 = 0x001;
-constexpr uint32_t kRuleHu15 = 0x002;
-constexpr uint32_t kRuleZi3 = 0x004;
-constexpr uint32_t kRuleZi5 = 0x008;
-constexpr uint32_t kRuleZimoDouble = 0x010;
-constexpr uint32_t kRuleZimoAdd1 = 0x020;
-constexpr uint32_t kRuleXingTop = 0x040;
-constexpr uint32_t kRuleXingMiddle = 0x080;
-constexpr uint32_t kRuleXingBottom = 0x100;
-
 void setText(engine::Node* parent, const char* name, const std::string& text) {
     if (auto* label = parent ? ui::findChild<ui::Text>(parent, name) : nullptr) {
         label->setString(text);
@@ -37,16 +27,16 @@ void setPairText(engine::Node* panel, const char* name, uint32_t rules, uint32_t
 
 std::string xingText(uint32_t rules) {
     std::string text;
-    if ((rules & kRuleXingTop) != 0) {
+    if ((rules & kRoomRuleXingTop) != 0) {
         text += ui::scriptText("upLetter");
     }
-    if ((rules & kRuleXingMiddle) != 0) {
+    if ((rules & kRoomRuleXingMiddle) != 0) {
         text += ui::scriptText("middleLetter");
     }
-    if ((rules & kRuleXingBottom) != 0) {
+    if ((rules & kRoomRuleXingBottom) != 0) {
         text += ui::scriptText("downLetter");
     }
-    if ((rules & (kRuleXingTop | kRuleXingMiddle | kRuleXingBottom)) != 0) {
+    if ((rules & (kRoomRuleXingTop | kRoomRuleXingMiddle | kRoomRuleXingBottom)) != 0) {
         text += ui::scriptText("XingChater");
     }
     return text;
@@ -102,10 +92,10 @@ void ZKMJGameScence::showRoomInfo(uint32_t rules, uint32_t roomNumber, uint8_t g
     setText(m_pRoomInfo, "id", std::to_string(roomNumber));
     m_dwRoomNumber = roomNumber;
     setText(m_pRoomInfo, "ju", std::to_string(m_iPlayCount) + "/" + std::to_string(m_iTotalCount));
-    setPairText(m_pRoomInfo, "huType", rules, kRuleHu10, "HuType_10", kRuleHu15, "HuType_15");
-    setPairText(m_pRoomInfo, "zimoType", rules, kRuleZimoDouble, "zimoDouble", kRuleZimoAdd1,
+    setPairText(m_pRoomInfo, "huType", rules, kRoomRuleHu10, "HuType_10", kRoomRuleHu15, "HuType_15");
+    setPairText(m_pRoomInfo, "zimoType", rules, kRoomRuleZimoDouble, "zimoDouble", kRoomRuleZimoAdd1,
                 "zimoAdd1");
-    setPairText(m_pRoomInfo, "ziType", rules, kRuleZi5, "ZiType_5", kRuleZi3, "ZiType_3");
+    setPairText(m_pRoomInfo, "ziType", rules, kRoomRule5HuEach, "ZiType_5", kRoomRule3HuEach, "ZiType_3");
     setText(m_pRoomInfo, "fanXingType", xingText(rules));
 }
 
