@@ -140,10 +140,13 @@ void Widget::registerTouchListener() {
     m_touchListener->setSwallowTouches(m_swallowTouches);
     m_touchListener->onTouchBegan = [this](engine::Touch* touch, engine::TouchEvent*) {
         engine::RefPtr<Widget> keep(this);
+        // Held before the press is reported: a callback that closes the panel at once must find
+        // the touch to forget.
+        holdTouch(touch->getId());
         if (!onTouchBegan(touch)) {
+            letGoOfTouch(touch->getId());
             return false;
         }
-        holdTouch(touch->getId());
         return true;
     };
     m_touchListener->onTouchMoved = [this](engine::Touch* touch, engine::TouchEvent*) {

@@ -217,6 +217,25 @@ TEST_F(ButtonTest, AWidgetHiddenOrTakenAwayWhilePressedForgetsThePress) {
     }
 }
 
+TEST_F(ButtonTest, AButtonWhosePressClosesItsPanelIsNotLeftPressed) {
+    engine::Node* panel = engine::Node::create();
+    engine->scene()->addChild(panel);
+    engine::RefPtr<engine::Node> held(button);
+    button->removeFromParent();
+    panel->addChild(button);
+    button->addTouchEventListener([&](engine::Node*, TouchEventType type) {
+        if (type == TouchEventType::Began) {
+            panel->setVisible(false);
+        }
+    });
+    engine->touchDown({640, 360});
+    EXPECT_FALSE(button->isHighlighted());
+    panel->setVisible(true);
+    EXPECT_FALSE(button->isHighlighted());
+    engine->touchUp({640, 360});
+    EXPECT_EQ(clicks, 0);
+}
+
 TEST_F(ButtonTest, APressForgottenOnOneFingerLeavesTheOtherFingersPress) {
     ui::Button* other = ui::Button::create("test_btn.png", "test_btn_down.png", "", ui::ImageSource::Frame);
     other->setPosition(640, 200);
