@@ -106,10 +106,7 @@ void ZKMJPlayer::redrawLater() {
     if (m_pSeatNode == nullptr) {
         return;
     }
-    m_pSeatNode->runAction(engine::Sequence::create({
-        engine::Delay::create(kRedrawDelay),
-        engine::CallFunction::create([this] { updateShowWeaveCards(false, false); }),
-    }));
+    runHandStep(kRedrawDelay, [this] { updateShowWeaveCards(false, false); });
 }
 
 // Pao
@@ -204,13 +201,7 @@ void ZKMJPlayer::setWeiCardResoult(const CMD_S_UserWeiCard* message, bool isSelf
         takeFromHandDisplay(card, 2);
     }
     showWeaveCardsAction(three, 3, kActionWei, isSelf);
-    if (m_pSeatNode != nullptr) {
-        m_pSeatNode->runAction(engine::Sequence::create({
-            engine::Delay::create(kRedrawDelay),
-            engine::CallFunction::create(
-                [this, wasPassed] { updateShowWeaveCards(wasPassed, false); }),
-        }));
-    }
+    runHandStep(kRedrawDelay, [this, wasPassed] { updateShowWeaveCards(wasPassed, false); });
 }
 
 // Peng

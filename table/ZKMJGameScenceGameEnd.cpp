@@ -2,8 +2,9 @@
 // revealed one every 2 s, the other hands and the undrawn cards laid open, and, 6 s after
 // them, the game result with its ready and share callbacks and the 8 s automatic ready.
 //
-// The steps are timed actions of the table node. Each owns what it needs of the record (a
-// shared copy), so stopping the table's actions frees everything.
+// The steps belong to the game's ending phase (GameLifeCycle): a deal, a status record or a
+// second game end that comes meanwhile ends the phase, and its steps with it. Each step owns
+// what it needs of the record (a shared copy), so the last one to go frees it.
 
 #include <algorithm>
 #include <limits>
@@ -84,15 +85,14 @@ void ZKMJGameScence::OnSubGameEnd(void* data, int size) {
         return;
     }
     ZK_LOGD("OnSubGameEnd");
+    // Nothing of the finished game may still go out or land, and a game end that comes again
+    // starts its own chain over this one.
+    moveLife(GameLifeCycle::Event::GameEnd);
     setGameState(kStateEnded);
-    // Nothing of the finished game may still go out.
-    stopAllActionsByTag(kContinueTag);
-    stopAllActionsByTag(kAutoPassTag);
     if (m_pOperateNode != nullptr) {
         m_pOperateNode->setVisible(false);
     }
     m_pSelfPlayer->removeHideCard();
-    m_bWinLayerShow = 1;
     closeChiChoice();
     m_bLuoSelect = 0;
     hideTime();
@@ -109,7 +109,7 @@ void ZKMJGameScence::OnSubGameEnd(void* data, int size) {
     }
     if (end->wHuUser != game_cmd::kNoChair && isLocalChair(end->wHuUser)) {
         std::vector<tagWeaveItem> weaves(end->WeaveItems, end->WeaveItems + end->cbWeaveCount);
-        runDelayed(kHandStepDelay, kGameEndStepTag, [this, weaves] {
+        m_kLife.after(kHandStepDelay, 0, [this, weaves] {
             m_pSelfPlayer->showHuHandCards(weaves);
             m_bOutCardData = 0;
             updateCardInfoCard(false);
@@ -118,14 +118,10 @@ void ZKMJGameScence::OnSubGameEnd(void* data, int size) {
     const float lastReveal = showFanxing(xingCards, xingValues, static_cast<int>(xingCards.size()),
                                          end->wHuUser);
     showAllHandCards(*end);
-    engine::Action* chain = engine::Sequence::create(
-        {engine::Delay::create(lastReveal + kLeftCardsAfterXing),
-         engine::CallFunction::create([this, end, xingCards] { showLeftCards(*end, xingCards); }),
-         engine::Delay::create(kResultAfterLeftCards),
-         engine::CallFunction::create(
-             [this, end, xingCards, xingValues] { showWinLayer(end, xingCards, xingValues); })});
-    chain->setTag(kGameEndStepTag);
-    runAction(chain);
+    const double leftCardsAt = lastReveal + kLeftCardsAfterXing;
+    m_kLife.after(leftCardsAt, 0, [this, end, xingCards] { showLeftCards(*end, xingCards); });
+    m_kLife.after(leftCardsAt + kResultAfterLeftCards, 0,
+                  [this, end, xingCards, xingValues] { showWinLayer(end, xingCards, xingValues); });
     m_bOutCardData = end->cbHuCard;
     m_vecGameScores.push_back({end->lScore[0], end->lScore[1], end->lScore[2]});
     ZK_LOGD("GameEnd");
@@ -182,7 +178,7 @@ float ZKMJGameScence::showFanxing(const std::vector<uint8_t>& cards,
         return 0.0f;
     }
     if (winnerChair != game_cmd::kNoChair) {
-        runDelayed(kXingInterval, kGameEndStepTag, [this, winnerChair] {
+        m_kLife.after(kXingInterval, 0, [this, winnerChair] {
             if (ZKMJPlayer* winner = seatHoldingChair(winnerChair)) {
                 winner->showAnimation("kv_game_res/fanxing.png");
             }
@@ -194,7 +190,7 @@ float ZKMJGameScence::showFanxing(const std::vector<uint8_t>& cards,
         at += kXingInterval;
         total += values[static_cast<std::size_t>(i)];
         const uint8_t card = cards[static_cast<std::size_t>(i)];
-        runDelayed(at, kGameEndStepTag, [this, card, total, i] { showOnceFanXing(card, total, i); });
+        m_kLife.after(at, 0, [this, card, total, i] { showOnceFanXing(card, total, i); });
     }
     return static_cast<float>(at);
 }
@@ -214,6 +210,7 @@ void ZKMJGameScence::showOnceFanXing(uint8_t card, int64_t runningTotal, int) {
         return;
     }
     m_pCardInfo->addChild(flying, back->getLocalZOrder());
+    m_kLife.own(flying);
     flying->setPosition(back->getPosition());
     flying->runAction(engine::Sequence::create(
         {engine::MoveTo::create(kXingFlightSeconds, bigCard->getPosition()),
@@ -389,17 +386,20 @@ void ZKMJGameScence::cleanGameEndInfo() {
 void ZKMJGameScence::showWinLayer(std::shared_ptr<const CMD_S_GameEnd> end,
                                   const std::vector<uint8_t>& xingCards,
                                   const std::vector<int32_t>& xingValues) {
+    // The result and its automatic ready belong to the result phase: a deal or a status
+    // record that comes meanwhile takes both away, and a ready spends them.
+    moveLife(GameLifeCycle::Event::ResultShown);
     cleanDeskInfo();
     // A result that cannot be made still leaves the ready button and the automatic ready,
     // so the next game is never blocked by it.
     WinLayer* result = engine::createObject<WinLayer>();
     if (result != nullptr) {
         addChild(result, 0, kWinLayerName);
+        m_kLife.own(result);
     } else {
         ZK_LOGW("ZKMJGameScence: the game result could not be made");
     }
-    stopAllActionsByTag(kWinLayerTimeoutTag);
-    runDelayed(kAutoReadyDelay, kWinLayerTimeoutTag, [this] { winLayerTimeout(); });
+    m_kLife.after(kAutoReadyDelay, kWinLayerTimeoutTag, [this] { winLayerTimeout(); });
     showReadyButton(true);
     if (m_pOperateNode != nullptr) {
         m_pOperateNode->setVisible(false);
@@ -458,16 +458,10 @@ void ZKMJGameScence::showHuStatistics(WinLayer& result, const CMD_S_GameEnd& end
 }
 
 void ZKMJGameScence::winLayerReady() {
-    // The automatic ready is spent: a second ready must not go out, nor a stand-up land in
-    // the next game.
-    stopAllActionsByTag(kWinLayerTimeoutTag);
     standUpInPublicRoom();
     showReadyButton(false);
     sendReady();
-    m_bWinLayerShow = 0;
-    if (m_bPrivateEnd != 0) {
-        showGameEndLayer();
-    }
+    readiedAfterResult();
 }
 
 void ZKMJGameScence::winLayerTimeout() {
@@ -475,7 +469,13 @@ void ZKMJGameScence::winLayerTimeout() {
     sendReady();
     showReadyButton(false);
     removeChildByName(kWinLayerName);
-    m_bWinLayerShow = 0;
+    readiedAfterResult();
+}
+
+// The result is over however the player readied: the automatic ready is spent (no second
+// ready, no stand-up in the next game), and an ended match goes on to its summary.
+void ZKMJGameScence::readiedAfterResult() {
+    moveLife(GameLifeCycle::Event::Ready);
     if (m_bPrivateEnd != 0) {
         showGameEndLayer();
     }

@@ -110,11 +110,10 @@ void ZKMJGameScence::turnReset(int actingChair) {
     cancelContinue();
 }
 
-void ZKMJGameScence::cancelContinue() { stopAllActionsByTag(kContinueTag); }
+void ZKMJGameScence::cancelContinue() { m_kLife.cancel(kContinueTag); }
 
 void ZKMJGameScence::sendContinueAfter(double seconds) {
-    cancelContinue();
-    runDelayed(seconds, kContinueTag, [this] { SendSocketData(game_cmd::SUB_C_CONTINUE_CARD); });
+    m_kLife.after(seconds, kContinueTag, [this] { SendSocketData(game_cmd::SUB_C_CONTINUE_CARD); });
 }
 
 bool ZKMJGameScence::isLocalChair(int chair) const {
@@ -165,11 +164,13 @@ void ZKMJGameScence::OnSubGameStart(void* data, int size) {
     setRootText("textFanxing", "");
     bindDismissButtonToVote();
 
+    // A new game: whatever the last one still had running (its end, its result, its
+    // automatic ready) ends here.
+    moveLife(GameLifeCycle::Event::Deal);
     defaultState();
     if (m_pBtnSetting != nullptr) {
         m_pBtnSetting->setVisible(true);
     }
-    m_bWinLayerShow = 0;
     if (m_pBtnQuit != nullptr) {
         m_pBtnQuit->setVisible(false);
     }
@@ -190,12 +191,15 @@ void ZKMJGameScence::OnSubGameStart(void* data, int size) {
     m_wBankerUser = start.wBankerUser;
     m_wCurrentUser = start.wCurrentUser;
     handDealPositionsToSeats();
+    for (ZKMJPlayer* seat : m_pPlayers) {
+        seat->cleanDeskInfo();
+    }
 
     const engine::Vec2 origin =
         m_pCardInfo ? m_pRootNode->convertToWorldSpace(m_pCardInfo->getPosition()) : engine::Vec2{};
     const float deal = m_pSelfPlayer->startGame(start.cbCardData, this, handSize, origin);
     const uint8_t extraCard = start.cbCardData[kMaxHandCardCount - 1];
-    runDelayed(deal + kAfterDealDelay, kAfterDealTag, [this, extraCard] { afterDeal(extraCard); });
+    m_kLife.after(deal + kAfterDealDelay, kAfterDealTag, [this, extraCard] { afterDeal(extraCard); });
 
     m_iLeftCardCount = 19;
     setLocalMayDiscard(false);
@@ -225,7 +229,6 @@ void ZKMJGameScence::handDealPositionsToSeats() {
         if (bigCard != nullptr) {
             seat->m_pBigCard = bigCard;
         }
-        seat->cleanDeskInfo();
     }
 }
 
@@ -483,7 +486,17 @@ void ZKMJGameScence::OnOutFoulCard(void* data, int size) {
     }
     ZKMJPlayer* seat = getPlayerByChairID(passed.wChairID);
     seat->addFoulCard(passed.cbCardData);
+    // The passed card leaves the centre: a refresh or a flight still to come for it must not
+    // bring it back (the discard and its pass may arrive in one read).
+    m_kLife.cancel(kCardInfoTag);
+    m_kLife.cancel(kCentreFlightTag);
+    m_bCardInfoAnimate = false;
+    if (m_bOutCardData == passed.cbCardData) {
+        m_bOutCardData = 0;
+    }
     if (auto* bigCard = cardInfoChild<ui::ImageView>("bigCard")) {
+        // What flies into the passed cards is the card passed, whatever the centre showed last.
+        bigCard->loadTexture(largeFaceOf(passed.cbCardData), ui::ImageSource::Frame);
         bigCard->setVisible(false);
         seat->bigCardMoveToFoul(bigCard, worldPositionOf(bigCard));
     }

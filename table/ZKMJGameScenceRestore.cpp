@@ -21,9 +21,11 @@ bool ZKMJGameScence::OnEventSceneMessage(uint8_t status, bool, void* data, int s
     bool restored = false;
     int state = m_iGameState;
     if (status == game_cmd::kStatusFree) {
+        moveLife(GameLifeCycle::Event::StatusFree);
         restored = OnFreeScence(data, size);
         state = kStateFree;
     } else if (status == game_cmd::kStatusPlay) {
+        moveLife(GameLifeCycle::Event::StatusPlay);
         restored = OnPlayScence(data, size);
         state = kStatePlaying;
     } else {
@@ -37,10 +39,6 @@ bool ZKMJGameScence::OnEventSceneMessage(uint8_t status, bool, void* data, int s
     }
     setGameState(state);
     updateCardInfo(false);
-    // A game end whose steps still run brings its result yet: the match summary waits for it.
-    if (getActionByTag(kGameEndStepTag) == nullptr) {
-        m_bWinLayerShow = 0;
-    }
     return true;
 }
 
@@ -84,6 +82,7 @@ bool ZKMJGameScence::OnPlayScence(void* data, int size) {
     m_wOutCardUser = play.wOutCardUser;
     m_bOutCardData = play.cbOutCardData;
     m_iLeftCardCount = play.cbLeftCardCount;
+    handDealPositionsToSeats();
     for (int chair = 0; chair < 3; ++chair) {
         restoreSeat(play, chair);
     }
