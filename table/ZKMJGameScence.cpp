@@ -429,6 +429,11 @@ void ZKMJGameScence::phaseEnded(GameLifeCycle::Phase ended, GameLifeCycle::Event
         seat->resetHandState();
     }
     m_bCardInfoAnimate = false;
+    if (ended == GameLifeCycle::Phase::Ending) {
+        // The open hands and the undrawn cards of the game that has gone.
+        cleanHandCards();
+        cleanLeftCards();
+    }
     if (ended == GameLifeCycle::Phase::Result) {
         // The result's ready button goes with it.
         showReadyButton(false);
