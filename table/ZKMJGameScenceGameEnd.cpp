@@ -51,6 +51,11 @@ int32_t saturated(int64_t value) {
                                                     std::numeric_limits<int32_t>::max()));
 }
 
+// A game end's chair may be one no seat has (the record is shown as far as it can be).
+int32_t scoreOfChair(const CMD_S_GameEnd& end, unsigned chair) {
+    return game_records::isChair(chair) ? end.lScore[chair] : 0;
+}
+
 const char* huPictureOf(uint32_t kind) {
     switch (kind) {
         case game_cmd::kHuZimo: return "kv_game_res/zimo.png";
@@ -156,7 +161,7 @@ void ZKMJGameScence::showWinnerAndVoices(const CMD_S_GameEnd& end) {
     if (winner != nullptr) {
         winner->showAnimation(huPictureOf(end.dwHuKind));
     }
-    if (end.wDianPaoUser != game_cmd::kNoChair) {
+    if (game_records::isChair(end.wDianPaoUser)) {
         getPlayerByChairID(end.wDianPaoUser)->showAnimation("kv_game_res/fangPao.png");
     }
     if (end.wHuUser == game_cmd::kNoChair) {
@@ -418,7 +423,7 @@ void ZKMJGameScence::fillWinLayer(WinLayer& result, const CMD_S_GameEnd& end,
     result.setRootInfo(std::to_string(m_dwRoomNumber), "", "",
                        std::to_string(m_iPlayCount) + "/" + std::to_string(m_iTotalCount));
     result.showLeftCards(end.cbLeftCards, end.wLeftCount, xingCards, xingValues);
-    const int32_t winnerScore = draw ? 0 : end.lScore[end.wHuUser];
+    const int32_t winnerScore = draw ? 0 : scoreOfChair(end, end.wHuUser);
     result.showWeaveCards(end.WeaveItems, winnerScore, end.cbWeaveCount);
 
     ZKMJPlayer* seats[3] = {};
@@ -430,7 +435,7 @@ void ZKMJGameScence::fillWinLayer(WinLayer& result, const CMD_S_GameEnd& end,
         const int chair = seat->GetChairID();
         seats[view] = seat;
         names[seat->getIdex()] = seat->GetNickName();
-        scores[view] = game_records::isChair(static_cast<unsigned>(chair)) ? end.lScore[chair] : 0;
+        scores[view] = scoreOfChair(end, static_cast<unsigned>(chair));
         states[view] = chair == end.wHuUser         ? WinLayer::WinStateWinner
                        : chair == end.wDianPaoUser ? WinLayer::WinStateProvider
                                                     : WinLayer::WinStateLoser;
@@ -448,7 +453,7 @@ void ZKMJGameScence::showHuStatistics(WinLayer& result, const CMD_S_GameEnd& end
     }
     const int64_t bonus = static_cast<int64_t>(end.lTotalHuDuo) - end.lHuDuo - xingTotal;
     const int32_t rate = (m_dwPlayRule & kRoomRuleZimoDouble) != 0 ? 2 : 1;
-    const int32_t score = end.wHuUser == game_cmd::kNoChair ? 0 : end.lScore[end.wHuUser];
+    const int32_t score = scoreOfChair(end, end.wHuUser);
     const int32_t special = saturated(bonus);
     const int32_t diHu = end.dwHuKind == game_cmd::kHuDiHu ? special : 0;
     const int32_t zimo = end.dwHuKind == game_cmd::kHuZimo ? special : 0;

@@ -154,15 +154,17 @@ void ZKMJGameScence::peng(uint8_t card) {
 // The deal ------------------------------------------------------------------------------------
 
 void ZKMJGameScence::OnSubGameStart(void* data, int size) {
-    // The size is checked before anything changes: a broken deal must not half-reset the table.
-    CMD_S_GameStart start;
-    if (!game_records::read(data, size, start)) {
-        return;
-    }
+    // A game start means a game is on, even one whose record is broken: the entry's ready
+    // button and the fanxing text go, and the dismiss button asks for a vote. Nothing else
+    // changes before the record has read, so a broken deal never half-resets the table.
     m_isFirstGame = 0;
     ZK_LOGD("OnSubGameStart");
     setRootText("textFanxing", "");
     bindDismissButtonToVote();
+    CMD_S_GameStart start;
+    if (!game_records::read(data, size, start)) {
+        return;
+    }
 
     // A new game: whatever the last one still had running (its end, its result, its
     // automatic ready) ends here.

@@ -18,25 +18,21 @@ constexpr double kRestoredContinueDelay = 2.0;
 }  // namespace
 
 bool ZKMJGameScence::OnEventSceneMessage(uint8_t status, bool, void* data, int size) {
-    bool restored = false;
+    // A record that does not read restores nothing (the table keeps what it shows and waits
+    // for a good one), but the status the server named holds: the game is free, or in play.
     int state = m_iGameState;
     if (status == game_cmd::kStatusFree) {
         moveLife(GameLifeCycle::Event::StatusFree);
-        restored = OnFreeScence(data, size);
+        OnFreeScence(data, size);
         state = kStateFree;
     } else if (status == game_cmd::kStatusPlay) {
         moveLife(GameLifeCycle::Event::StatusPlay);
-        restored = OnPlayScence(data, size);
+        OnPlayScence(data, size);
         state = kStatePlaying;
     } else {
         ZK_LOGW("ZKMJGameScence: scene of game status %u not handled", static_cast<unsigned>(status));
     }
     LoadingOverlay::getInstance()->remove();
-    // A record that does not read changes nothing: the table keeps what it shows and waits
-    // for a good one.
-    if (!restored) {
-        return true;
-    }
     setGameState(state);
     updateCardInfo(false);
     return true;
