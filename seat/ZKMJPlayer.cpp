@@ -273,6 +273,9 @@ void ZKMJPlayer::resetTransientState() {
 
 void ZKMJPlayer::resetHandState() {
     releaseTouchCard();
+    // A weave redraw still to come is drawn now: the weaves on screen stay the seat's weaves.
+    const bool redrawDue = m_iWeaveRedrawsDue > 0;
+    m_iWeaveRedrawsDue = 0;
     if (m_pSeatNode != nullptr) {
         m_pSeatNode->stopAllActionsByTag(kHandStepTag);
     }
@@ -287,6 +290,9 @@ void ZKMJPlayer::resetHandState() {
     forgetHandMoves();
     if (!taken.empty()) {
         updateHandCard(taken);
+    }
+    if (redrawDue) {
+        updateShowWeaveCards(m_bLastRedrawPassed != 0, false);
     }
 }
 

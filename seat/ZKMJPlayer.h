@@ -297,6 +297,9 @@ public:
     // Cards (second sao chuan cards) that came while the deal still ran: they fly in when the
     // deal is over, so that the deal's own last card and its count stay the deal's.
     std::vector<uint8_t> m_WaitingExtraCards;
+    // Weave redraws still to come, and the passed-card look the last of them asked for.
+    int m_iWeaveRedrawsDue = 0;
+    uint8_t m_bLastRedrawPassed = 0;
 
 private:
     struct ColumnSpan {
@@ -364,5 +367,6 @@ private:
     tagWeaveItem* weaveOfCard(uint8_t card, std::initializer_list<uint32_t> kinds);
     void turnWeave(tagWeaveItem& weave, uint8_t card, uint32_t kind, uint16_t extra);
     void takeFromHandDisplay(uint8_t card, int copies);
-    void redrawLater();
+    // The weaves are drawn again after `seconds`; a reset of the hand draws them at once.
+    void redrawLater(double seconds = 0.7, bool passed = false);
 };

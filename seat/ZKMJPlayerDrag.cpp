@@ -470,7 +470,7 @@ void ZKMJPlayer::moveWeaveCard(const std::vector<uint8_t>& indexes) {
             }),
         }));
     }
-    runHandStep(0.4, [this] { updateShowWeaveCards(false, false); });
+    redrawLater(0.4);
 }
 
 void ZKMJPlayer::cardMoveBoth(Card*& card, engine::Vec2, engine::Vec2 point) {
