@@ -116,6 +116,7 @@ ZKMJPlayer::ColumnSpan ZKMJPlayer::groupsSpan(const std::vector<tagWeaveItem>& g
 // Normal layout -------------------------------------------------------------------------------
 
 void ZKMJPlayer::sortWeaveCards(bool animated) {
+    releaseTouchCard();
     uint8_t counts[kCardIndexCount];
     std::copy(std::begin(m_cbCardIndex), std::end(m_cbCardIndex), counts);
     std::vector<tagWeaveItem> groups;
@@ -239,6 +240,9 @@ engine::SpriteFrame* ZKMJPlayer::normalFaceOf(uint8_t code) const {
 }
 
 void ZKMJPlayer::clearHandCards() {
+    // The cards the deal owed the display go with the hand.
+    m_TakenDuringDeal.clear();
+    resetHandState();
     if (m_pHandNode == nullptr) {
         return;
     }
@@ -249,15 +253,8 @@ void ZKMJPlayer::clearHandCards() {
         m_pHandNode->removeChild(child.get());
     }
     m_iFlipCount = 0;
-    m_iSorted = 0;
     m_HandCards.clear();
-    // The dragged card was one of them, and their moves are stopped.
-    m_pTouchCard = nullptr;
-    forgetHandMoves();
     m_FoulCards.clear();
-    // A deal still under way ends with its hand: its fades are stopped and will not report.
-    m_bDealRunning = 0;
-    m_TakenDuringDeal.clear();
 }
 
 void ZKMJPlayer::cleanCardsInfo() {
@@ -272,9 +269,16 @@ void ZKMJPlayer::cleanCardsInfo() {
 }
 
 void ZKMJPlayer::addHandCard(uint8_t card) {
-    if (m_pBigCard != nullptr) {
-        showLastCard(card);
+    if (m_pBigCard == nullptr) {
+        return;
     }
+    // The deal owns its last-card flight and counts its own placements: a card that comes
+    // meanwhile waits for the deal to be over.
+    if (m_bDealRunning) {
+        m_WaitingExtraCards.push_back(card);
+        return;
+    }
+    showLastCard(card);
 }
 
 // Finding cards -------------------------------------------------------------------------------
@@ -381,9 +385,11 @@ void ZKMJPlayer::removeCards(const std::vector<Card*>& cards) {
 // The winning hand -----------------------------------------------------------------------------
 
 void ZKMJPlayer::showHuHandCards(const std::vector<tagWeaveItem>& groups) {
+    // The winning arrangement replaces the hand whatever it was doing.
+    m_TakenDuringDeal.clear();
+    resetHandState();
     m_CursorPos = engine::Vec2(m_CardSize.width / 2, m_fBasePosY);
     m_HandCards.clear();
-    m_pTouchCard = nullptr;
     if (m_pHandNode != nullptr) {
         m_pHandNode->removeAllChildren();
     }
@@ -444,6 +450,7 @@ void ZKMJPlayer::placeWithoutListing(Card* card, bool animated) {
 }
 
 void ZKMJPlayer::sortCards(bool animated) {
+    releaseTouchCard();
     m_CursorPos = engine::Vec2(m_CardSize.width / 2, m_fBasePosY);
     sortSameCards(m_cbCardIndex, animated);
     int columns = 0;
@@ -488,9 +495,10 @@ void ZKMJPlayer::showHuHandCards() {
     std::copy(std::begin(m_cbCardIndex), std::end(m_cbCardIndex), counts);
     std::vector<tagWeaveItem> groups;
     CGameLogic::getInstance()->getHuHandWeaveCards(counts, groups);
+    m_TakenDuringDeal.clear();
+    resetHandState();
     addSameCards();
     m_HandCards.clear();
-    m_pTouchCard = nullptr;
     if (m_pHandNode != nullptr) {
         m_pHandNode->removeAllChildren();
     }

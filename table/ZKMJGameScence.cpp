@@ -108,6 +108,9 @@ bool ZKMJGameScence::init() {
     initQuitLayer();
     initDismissLayer();
     initSeats();
+    // The seats know the centre card and the deal's places from the start: a game restored
+    // before any deal of this run shows its face-down draws there too.
+    handDealPositionsToSeats();
     initSettings();
     initButton();
     initNet();
@@ -247,6 +250,7 @@ void ZKMJGameScence::onExit() {
 }
 
 void ZKMJGameScence::EnterScence() {
+    moveLife(GameLifeCycle::Event::Exit);
     stopAllActions();
     m_pRootNode->setVisible(true);
     defaultState();
@@ -322,6 +326,10 @@ void ZKMJGameScence::cleanDeskInfo() {
 }
 
 void ZKMJGameScence::HideAll() {
+    moveLife(GameLifeCycle::Event::Exit);
+    // A recording still held when the table goes must not keep the recorder running and the
+    // sound muted in the lobby.
+    dropRecording();
     m_pRootNode->setVisible(false);
     hide(m_pDismissLayer);
     hide(m_pQuitLayer);
@@ -344,11 +352,9 @@ void ZKMJGameScence::recoverGame() {
         seat->recoverGame();
     }
     unschedule(kAutoReadyKey);
-    stopAllActionsByTag(kAfterDealTag);
     // What was waiting to go out belongs to the table before the drop; the restore decides
     // anew what is due.
-    stopAllActionsByTag(kContinueTag);
-    stopAllActionsByTag(kAutoPassTag);
+    moveLife(GameLifeCycle::Event::Reconnect);
     cleanGameEndInfo();
 }
 
@@ -409,12 +415,36 @@ Card* ZKMJGameScence::getCardByType(uint8_t card) { return m_pSelfPlayer->getCar
 
 // Helpers ----------------------------------------------------------------------------------
 
-void ZKMJGameScence::runDelayed(double seconds, int tag, std::function<void()> step) {
-    engine::Action* action = engine::Sequence::create(
-        {engine::Delay::create(seconds), engine::CallFunction::create(std::move(step))});
-    action->setTag(tag);
-    runAction(action);
+void ZKMJGameScence::moveLife(GameLifeCycle::Event event) {
+    const GameLifeCycle::Phase before = m_kLife.phase();
+    if (m_kLife.handle(event)) {
+        phaseEnded(before, event);
+    }
+    // A game result is pending or shown exactly while the game's end runs.
+    m_bWinLayerShow = m_kLife.resultDue() ? 1 : 0;
 }
+
+void ZKMJGameScence::phaseEnded(GameLifeCycle::Phase ended, GameLifeCycle::Event event) {
+    for (ZKMJPlayer* seat : m_pPlayers) {
+        seat->resetHandState();
+    }
+    m_bCardInfoAnimate = false;
+    if (ended == GameLifeCycle::Phase::Ending) {
+        // The open hands and the undrawn cards of the game that has gone.
+        cleanHandCards();
+        cleanLeftCards();
+    }
+    if (ended == GameLifeCycle::Phase::Result) {
+        // The result's ready button goes with it.
+        showReadyButton(false);
+    }
+    // The turn timer belongs to a game in play; a new deal starts it afresh at its first turn.
+    if (event == GameLifeCycle::Event::Deal || !m_kLife.inPlay()) {
+        hideTime();
+    }
+}
+
+void ZKMJGameScence::dealFinished() { moveLife(GameLifeCycle::Event::DealShown); }
 
 void ZKMJGameScence::showReadyButton(bool shown) {
     if (engine::Node* ready = ui::childByName(m_pRootNode, "ready_btn")) {

@@ -119,13 +119,20 @@ void ZKMJGameScence::bindDismissButtonToVote() {
 
 void ZKMJGameScence::ZKMJButton_Ready(engine::Node*) {
     unschedule(kAutoReadyKey);
-    // A ready by hand spends the result's automatic one.
-    stopAllActionsByTag(kWinLayerTimeoutTag);
+    // Pressed while a result is up, this is the result's ready: the same stand-up in a public
+    // room, and the same way on to the summary of an ended match.
+    const bool afterResult = m_kLife.phase() == GameLifeCycle::Phase::Result;
     showReadyButton(false);
     m_pSelfPlayer->clearHandCards();
+    if (afterResult) {
+        standUpInPublicRoom();
+    }
     sendReady();
     defaultState();
     cleanHandCards();
+    if (afterResult) {
+        readiedAfterResult();
+    }
 }
 
 void ZKMJGameScence::SettingCallback(engine::Node*) {

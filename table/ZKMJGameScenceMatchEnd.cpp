@@ -70,6 +70,7 @@ void ZKMJGameScence::showGameEndLayer() {
         return;
     }
     addChild(summary, 0, kMatchSummaryTag);
+    moveLife(GameLifeCycle::Event::RoomEnd);
     std::array<RankedRow, 3> ranked;
     for (int chair = 0; chair < 3; ++chair) {
         ranked[static_cast<std::size_t>(chair)] = {getPlayerByChairID(chair), summaryRowOfChair(chair)};

@@ -65,9 +65,9 @@ int hitRow(const std::vector<engine::Node*>& rows, engine::Node* panel, engine::
 
 void ZKMJGameScence::operateNotifyShow(uint8_t) {
     // Whatever is still waiting to answer an earlier offer would answer this one.
-    stopAllActionsByTag(kAutoPassTag);
+    m_kLife.cancel(kAutoPassTag);
     if (m_dwActionMask == 0) {
-        runDelayed(kAutoPassDelay, kAutoPassTag, [this] { autoPassOperate(); });
+        m_kLife.after(kAutoPassDelay, kAutoPassTag, [this] { autoPassOperate(); });
         return;
     }
     closeChiChoice();

@@ -297,27 +297,49 @@ TEST_F(GameEndTest, InAPublicRoomTheReadyFirstStandsUp) {
     EXPECT_LT(standUp, ready);
 }
 
-TEST_F(GameEndTest, AGameEndOutOfRangeIsDropped) {
+TEST_F(GameEndTest, AGameEndOutOfRangeIsShownAsFarAsItCanBeAndTheReadyGoesOut) {
+    // The server waits for this client's ready after a game end: a field that cannot be
+    // shown is left out (or held to its list), and the result and its ready still come.
+    const std::vector<std::string> hu = {"kv_game_res/hu.png", "kv_game_res/zimo.png"};
     struct Case {
         const char* what;
         std::function<void(CMD_S_GameEnd&)> spoil;
+        std::function<void()> check;
     } cases[] = {
-        {"a winner chair 3", [](CMD_S_GameEnd& e) { e.wHuUser = 3; }},
-        {"a hu card that is no card", [](CMD_S_GameEnd& e) { e.cbHuCard = 0x2B; }},
-        {"68 left cards", [](CMD_S_GameEnd& e) { e.wLeftCount = 68; }},
-        {"a hand of 22", [](CMD_S_GameEnd& e) { e.cbHandCount[1] = 22; }},
-        {"hands of 64 in all", [](CMD_S_GameEnd& e) { e.cbHandCount[0] = e.cbHandCount[1] = e.cbHandCount[2] = 21; e.cbHandCount[2] = 22; }},
-        {"eight weaves", [](CMD_S_GameEnd& e) { e.cbWeaveCount = 8; }},
-        {"a weave of five cards", [](CMD_S_GameEnd& e) { e.WeaveItems[0].cbCardCount = 5; }},
-        {"a weave card that is no card", [](CMD_S_GameEnd& e) { e.WeaveItems[1].cbCardData[2] = 0x1B; }},
-        {"a xing card that is no card", [](CMD_S_GameEnd& e) { e.cbXingCards[0] = 0x0F; }},
+        {"a winner chair 3", [](CMD_S_GameEnd& e) { e.wHuUser = 3; },
+         [&] {
+             for (int view = 0; view < 3; ++view) {
+                 EXPECT_EQ(std::count(hu.begin(), hu.end(), animationOf(view)), 0) << "no winner shown";
+             }
+         }},
+        {"a hu card that is no card", [](CMD_S_GameEnd& e) { e.cbHuCard = 0x2B; },
+         [&] { EXPECT_EQ(table().m_bOutCardData, 0); }},
+        {"68 left cards", [](CMD_S_GameEnd& e) { e.wLeftCount = 68; }, [] {}},
+        {"a left card that is no card", [](CMD_S_GameEnd& e) { e.cbLeftCards[2] = 0x2B; }, [] {}},
+        {"a hand of 22", [](CMD_S_GameEnd& e) { e.cbHandCount[1] = 22; }, [] {}},
+        {"hands of 64 in all", [](CMD_S_GameEnd& e) { e.cbHandCount[0] = e.cbHandCount[1] = 21; e.cbHandCount[2] = 22; }, [] {}},
+        {"eight weaves", [](CMD_S_GameEnd& e) { e.cbWeaveCount = 8; }, [] {}},
+        {"a weave of five cards", [](CMD_S_GameEnd& e) { e.WeaveItems[0].cbCardCount = 5; }, [] {}},
+        {"a weave card that is no card", [](CMD_S_GameEnd& e) { e.WeaveItems[1].cbCardData[2] = 0x1B; }, [] {}},
+        {"a xing card that is no card", [](CMD_S_GameEnd& e) { e.cbXingCards[0] = 0x0F; e.lXingValues[0] = 4; },
+         [&] { EXPECT_EQ(text("textFanxing"), "") << "nothing is revealed for it"; }},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         CMD_S_GameEnd record = ending(1, 2, 0);
         c.spoil(record);
         end(record);
-        EXPECT_EQ(table().getGameState(), ZKMJGameScence::kStatePlaying) << c.what;
-        EXPECT_EQ(table().m_bWinLayerShow, 0) << c.what;
+        EXPECT_EQ(table().getGameState(), ZKMJGameScence::kStateEnded);
+        EXPECT_EQ(table().m_bWinLayerShow, 1);
+        c.check();
+        runFor(3.1);
+        const std::size_t expectedLeft = std::string(c.what) == "a left card that is no card" ? 5u : 6u;
+        EXPECT_EQ(leftCards().size(), expectedLeft) << "the undrawn cards that are cards";
+        runFor(6.4);
+        ASSERT_NE(result(), nullptr) << "the result comes";
+        const std::size_t readies = server.countOf(100, 2);
+        runFor(8.0);
+        EXPECT_EQ(server.countOf(100, 2), readies + 1) << "and its ready goes out";
     }
 }
 

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "platform/engine/AudioPlayer.h"
+#include "platform/engine/ProgressTimer.h"
 #include "platform/ui/ImageView.h"
 #include "tests/table/TableWorld.h"
 
@@ -153,12 +154,42 @@ TEST_F(PlayTest, FieldsOutOfRangeDropTheMessage) {
     }
 }
 
-TEST_F(PlayTest, AGameStartOfTheWrongSizeTouchesNothingAtAll) {
+TEST_F(PlayTest, AGameStartOfTheWrongSizeRunsOnlyItsFirstSteps) {
     seatPlayers();
     ASSERT_EQ(table().m_isFirstGame, 1);
+    auto* fanxing = ui::findWidget<ui::Text>(root(), "textFanxing");
+    ASSERT_NE(fanxing, nullptr);
+    fanxing->setString("3 xing");
     game(game_cmd::SUB_S_GAME_START, shorter(gameStart(0, 0, hand21())));
-    EXPECT_EQ(table().m_isFirstGame, 1) << "no step of the deal runs for a broken record";
-    EXPECT_EQ(table().getGameState(), ZKMJGameScence::kStateFree);
+    EXPECT_EQ(table().m_isFirstGame, 0) << "a game has started, broken record or not";
+    EXPECT_EQ(text("textFanxing"), "");
+    EXPECT_EQ(table().getGameState(), ZKMJGameScence::kStateFree) << "nothing of the deal itself";
+    EXPECT_TRUE(seat(0).m_HandCards.empty());
+    EXPECT_TRUE(sentGame(game_cmd::SUB_C_DEAL_FINISHED).empty());
+    // The dismiss button now asks for a vote instead of the quit question.
+    click("btnDismiss");
+    EXPECT_FALSE(utility::isNodeVisible(table().m_pQuitLayer));
+    EXPECT_TRUE(utility::isNodeVisible(table().m_pDismissLayer));
+}
+
+TEST_F(PlayTest, ADealWithNoCurrentChairAndADrawMaskedForOthersAreShown) {
+    seatPlayers();
+    game(game_cmd::SUB_S_GAME_START, gameStart(1, 0xFFFF, kHand));
+    runFor(4.0);
+    EXPECT_EQ(seat(0).m_HandCards.size(), 20u) << "the deal runs";
+    EXPECT_EQ(table().m_wCurrentUser, 0xFFFF);
+    EXPECT_FALSE(utility::isNodeVisible(table().m_pDirection)) << "no turn to point at yet";
+    // A card drawn face down for chair 1 comes masked, as no card.
+    game(game_cmd::SUB_S_PUT_CARD, putCard(0, 1, 0));
+    EXPECT_EQ(table().m_iLeftCardCount, 18);
+    EXPECT_EQ(table().m_wCurrentUser, 1);
+    EXPECT_EQ(table().m_bOutCardData, 0);
+    auto* back = dynamic_cast<ui::ImageView*>(table().m_pCardInfo->getChildByName("hideCardBack"));
+    ASSERT_NE(back, nullptr) << "its back turns over in the centre";
+    runFor(1.0);
+    auto* hidden = dynamic_cast<ui::ImageView*>(table().m_pCardInfo->getChildByName("hideCard"));
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_EQ(hidden->getImageName(), "bigCardBack.png") << "and it stays face down";
 }
 
 TEST_F(PlayTest, TheTurnWithoutADiscardSendsContinueAfterThreeSecondsUnlessItGoesStale) {
