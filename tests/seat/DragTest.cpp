@@ -1,8 +1,6 @@
 // Dragging hand cards: picking, dropping by the drop rules, playing above the play line and
 // closing the gaps that cards leave.
 #include <cmath>
-#include <map>
-#include <sstream>
 #include <tuple>
 
 #include "seat/SeatTestWorld.h"
@@ -53,26 +51,7 @@ protected:
         }
     }
 
-    // The hand as "column:bottom..top | ...", columns in card widths from column 0.
-    std::string layoutText() const {
-        std::map<float, std::map<float, std::string>> columns;
-        for (const auto& card : local_()->m_HandCards) {
-            const engine::Vec2 at = card->getPosition();
-            const float column = std::round((at.x - local_()->m_fOrgPosX) / w * 2) / 2;
-            columns[column][at.y] +=
-                (columns[column][at.y].empty() ? "" : "+") + cardName(card->m_cbCardData);
-        }
-        std::ostringstream text;
-        for (const auto& [column, cards] : columns) {
-            text << (text.tellp() > 0 ? " | " : "") << column << ":";
-            bool first = true;
-            for (const auto& [y, name] : cards) {
-                text << (first ? "" : " ") << name;
-                first = false;
-            }
-        }
-        return text.str();
-    }
+    std::string layoutText() const { return handLayout(*local_()); }
 
     void dragFromTo(engine::Vec2 from, engine::Vec2 to) {
         harness.touchDown(world(from));
