@@ -15,6 +15,7 @@
 #include "platform/ui/Layout.h"
 #include "rules/CGameLogic.h"
 #include "seat/Card.h"
+#include "seat/CardMoves.h"
 #include "seat/ZKMJPlayer.h"
 
 namespace {
@@ -186,8 +187,10 @@ void ZKMJPlayer::setCardZorder(engine::Node* node) {
 }
 
 engine::Action* ZKMJPlayer::cardMoveToDelay(Card* card, float, engine::Vec2 position) {
+    // A move that adds up with others on the card: the older layout by value shifts the
+    // whole hand while the cards are still on their way.
     engine::Action* place = engine::Sequence::create({
-        engine::MoveTo::create(kPlaceSeconds, position),
+        CardMoveTo::create(kPlaceSeconds, position),
         engine::CallFunction::create([this, card] { setCardZorder(card); }),
         engine::CallFunction::create([this] { dealStep(); }),
     });
@@ -459,10 +462,9 @@ void ZKMJPlayer::sortCards(bool animated) {
         const uint8_t big = value + 9;
         const bool smallSame = m_cbCardIndex[small] >= 3;
         const bool bigSame = m_cbCardIndex[big] >= 3;
+        // Every column laid out counts, those of a value held three times in both sizes
+        // too, or the shift below would push the hand past the band's right edge.
         columns += (smallSame ? 1 : 0) + (bigSame ? 1 : 0);
-        if (smallSame && bigSame) {
-            columns -= 2;
-        }
         bool placed = false;
         for (const uint8_t index : {big, small}) {
             if (m_cbCardIndex[index] >= 3) {
@@ -485,7 +487,7 @@ void ZKMJPlayer::sortCards(bool animated) {
     if (columns < kColumnCount) {
         const float shift = (kColumnCount - columns) * m_CardSize.width / 2;
         for (const engine::RefPtr<Card>& card : m_HandCards) {
-            card->runAction(engine::MoveBy::create(kPlaceSeconds, engine::Vec2(shift, 0)));
+            card->runAction(CardMoveBy::create(kPlaceSeconds, engine::Vec2(shift, 0)));
         }
     }
 }
