@@ -253,6 +253,11 @@ void ZKMJGameScence::EnterScence() {
     removeChildByTag(kMatchSummaryTag);
     removeChildByTag(kFadeLayerTag);
     m_bTurnTimerRed = 0;
+    if (m_bPrivateEnd != 0) {
+        // That match is over: the record of its games is no record of the next room.
+        m_vecGameScores.clear();
+        m_dwScoresRoomNumber = 0;
+    }
     m_bPrivateEnd = 0;
     for (ZKMJPlayer* seat : m_pPlayers) {
         seat->cleanDeskInfo();
@@ -274,7 +279,6 @@ void ZKMJGameScence::EnterScence() {
         }
     }
     std::memset(m_pUpdateData, 0, sizeof(m_pUpdateData));
-    m_vecGameScores.clear();
     unscheduleUpdate();
     scheduleUpdate();
     if (m_pBtnDismiss != nullptr) {
