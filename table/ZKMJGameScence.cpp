@@ -381,6 +381,12 @@ void ZKMJGameScence::ExitGame() {
 void ZKMJGameScence::OnGFGameClose(int) { ExitGame(); }
 
 void ZKMJGameScence::playVoiceAction(int chair, float seconds) {
+    // The room relays voices of up to eight chairs; a chair beyond the three of this game would
+    // wrap onto another player's seat and show his bubble for a voice he never sent.
+    if (!game_records::isChair(static_cast<unsigned>(chair))) {
+        ZK_LOGW("ZKMJGameScence: voice of chair %d shown on no seat", chair);
+        return;
+    }
     getPlayerByChairID(chair)->playVoiceAction(seconds);
 }
 

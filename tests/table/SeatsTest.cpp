@@ -103,4 +103,29 @@ TEST_F(TableFixture, AClickOnAHeadOpensThatPlayersInformation) {
     }
 }
 
+TEST_F(TableFixture, AVoiceMessageShowsItsBubbleOverTheSpeakersSeatOnly) {
+    seatPlayers();
+    Bytes amr = {'#', '!', 'A', 'M', 'R', '\n'};
+    amr.insert(amr.end(), 100 * framework::TableBaseServices::kAmrFrameBytes, 0x5A);  // 2 s
+    const struct {
+        uint16_t chair;
+        int view;  // the seat that shows the bubble; -1 none
+    } cases[] = {{2, 2}, {1, 1}, {0, 0}, {4, -1}, {7, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("chair " + std::to_string(c.chair));
+        server.sendToClient(100, 12, peers::FakeRoomServer::voiceMessage(c.chair, amr));
+        run(3);
+        for (int view = 0; view < 3; ++view) {
+            EXPECT_EQ(utility::isNodeVisible(seat(view).m_pVoiceBg), view == c.view) << "view " << view;
+        }
+        if (c.view >= 0) {
+            EXPECT_NEAR(seat(c.view).m_fVoiceTime, 2.0f, 0.1f) << "it counts down the message's length";
+        }
+        runFor(2.2);
+        for (int view = 0; view < 3; ++view) {
+            EXPECT_FALSE(seat(view).m_pVoiceBg->isVisible()) << "view " << view << " after the message";
+        }
+    }
+}
+
 }  // namespace
