@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -80,6 +81,9 @@ protected:
             }
         }
         return files;
+    }
+    static std::string largeFace(uint8_t card) {
+        return CGameLogic::getInstance()->getCardNameByIndex(indexOf(card), CARD_SIZE_LARGE);
     }
     std::string animationOf(int view) const {
         engine::Sprite* picture = seat(view).m_pAnimationSp;
@@ -188,6 +192,78 @@ TEST_F(GameEndTest, TheVoicesAndPicturesFollowWhoWonAndWhoPaid) {
         }
         EXPECT_EQ(dianPao, c.dianPaoVoice);
         runFor(16.0);
+        pressResultOk();
+        dealPlainHand();
+    }
+}
+
+TEST_F(GameEndTest, AnotherPlayersWinShowsThePictureAndTheVoiceOfItsKind) {
+    struct Case {
+        uint32_t kind;
+        const char* picture;
+        const char* voice;
+    } cases[] = {
+        {game_cmd::kHuTianHu, "kv_game_res/tianhu.png", "hu_tianhu.mp3"},
+        {game_cmd::kHuDiHu, "kv_game_res/dihu.png", "hu_dihu.mp3"},
+        {game_cmd::kHuSanLongWuKan, "kv_game_res/hu.png", "hu_slwk.mp3"},
+        {0x40, "kv_game_res/hu.png", "hu.mp3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture + std::string(" ") + c.voice);
+        engine::AudioPlayer::getInstance()->clearEvents();
+        // Chair 1 wins on chair 2's discard.
+        end(ending(1, 2, c.kind));
+        EXPECT_EQ(animationOf(1), c.picture);
+        EXPECT_EQ(animationOf(2), "kv_game_res/fangPao.png");
+        EXPECT_EQ(animationOf(0), "");
+        // The winner speaks, in his own voice: 东邪's gender 0, and mandarin.
+        const std::vector<std::string> files = played();
+        EXPECT_EQ(std::count(files.begin(), files.end(), std::string("sound/02/") + c.voice), 1);
+        EXPECT_EQ(std::count(files.begin(), files.end(), table().getSoundName() + "dianpao.mp3"), 0);
+        runFor(16.0);
+        pressResultOk();
+        dealPlainHand();
+    }
+}
+
+TEST_F(GameEndTest, TheXingCardsAreRevealedUpToTheFirstGapWithTheWinnersPicture) {
+    const std::string x = " " + ui::scriptText("XingChater");
+    struct Case {
+        const char* what;
+        CMD_S_GameEnd record;
+        int fanxingView;  // the seat that pops "fanxing.png" at 2 s; -1 none
+        std::string after2, after4;
+        double leftAt;
+        std::vector<bool> greyed;  // the left cards s6 s5 b10 s10 b9 s9 as laid out
+    } cases[] = {
+        {"chair 1 wins with two xing cards", ending(1, 2, 0, {{b(10), 3}, {b(9), 2}}), 1, "3" + x, "5" + x, 7.0,
+         {false, false, true, false, true, false}},
+        {"a draw with two xing cards", ending(0xFFFF, 0xFFFF, 0, {{b(10), 3}, {b(9), 2}}), -1, "3" + x, "5" + x, 7.0,
+         {false, false, true, false, true, false}},
+        {"a list with a gap after its first card", ending(1, 2, 0, {{b(10), 3}, {0, 4}, {b(9), 2}}), 1, "3" + x,
+         "3" + x, 5.0, {false, false, true, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        end(c.record);
+        runFor(2.1);
+        for (int view = 0; view < 3; ++view) {
+            EXPECT_EQ(animationOf(view) == "kv_game_res/fanxing.png", view == c.fanxingView) << "view " << view;
+        }
+        runFor(0.6);
+        EXPECT_EQ(text("textFanxing"), c.after2);
+        EXPECT_EQ(dynamic_cast<ui::ImageView*>(node("bigCard"))->getImageName(), largeFace(b(10)));
+        runFor(2.0);
+        EXPECT_EQ(text("textFanxing"), c.after4);
+        runFor(c.leftAt - 4.8);
+        EXPECT_TRUE(leftCards().empty()) << "not before " << c.leftAt << " s";
+        runFor(0.2);
+        const std::vector<engine::Node*> cards = leftCards();
+        ASSERT_EQ(cards.size(), c.greyed.size());
+        for (std::size_t i = 0; i < cards.size(); ++i) {
+            EXPECT_EQ(cards[i]->getColor() == (engine::Color3B{112, 112, 112}), c.greyed[i]) << "left card " << i;
+        }
+        runFor(7.0);  // the result opens 6 s after the left cards
         pressResultOk();
         dealPlainHand();
     }

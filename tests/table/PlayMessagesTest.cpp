@@ -284,4 +284,50 @@ TEST_F(PlayTest, ScoresTotalsPassedCardsAndTheSecondSaoChuanCard) {
     }
 }
 
+TEST_F(PlayTest, ATiOrPaoTakesTheTurnAsItsRecordSaysAndARepeatedOneOnlyClearsTheCentreCard) {
+    deal();
+    struct Case {
+        const char* what;
+        int sub;
+        Bytes record;
+        bool takesTurn;   // the acting chair is current, no offer is left open
+        int weaves;       // the acting seat's weaves afterwards
+    } cases[] = {
+        {"chair 1's ti that takes the turn", game_cmd::SUB_S_USER_TI_CARD, tiCard(1, s(9), 0, 0, 0), true, 1},
+        {"chair 2's ti that leaves it", game_cmd::SUB_S_USER_TI_CARD, tiCard(2, s(8), 0, 1, 0), false, 1},
+        {"chair 1's ti of s9 again", game_cmd::SUB_S_USER_TI_CARD, tiCard(1, s(9), 0, 0, 0), false, 1},
+        {"chair 2's pao", game_cmd::SUB_S_USER_PAO_CARD, paoCard(2, s(7), 0), true, 2},
+        {"chair 2's pao of s7 again", game_cmd::SUB_S_USER_PAO_CARD, paoCard(2, s(7), 0), false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Chair 2 discards, the local player is offered a peng of it.
+        game(game_cmd::SUB_S_SEND_CARD, sendCard(2, b(9)));
+        game(game_cmd::SUB_S_OPERATE_NOTIFY, operateNotify(b(9), 0x20));
+        const int current = table().m_wCurrentUser;
+        const uint16_t acting = framework::ByteReader(c.record.data(), 2).u16();
+        game(c.sub, c.record);
+        EXPECT_EQ(table().getPlayerByChairID(acting)->m_cbWeaveCount, c.weaves);
+        if (c.takesTurn) {
+            EXPECT_EQ(table().m_wCurrentUser, acting);
+            EXPECT_EQ(table().m_bOutCardData, 0);
+            EXPECT_EQ(table().m_dwActionMask, 0u);
+            EXPECT_FALSE(shown("optNode"));
+        } else {
+            EXPECT_EQ(table().m_wCurrentUser, current);
+            EXPECT_EQ(table().m_dwActionMask, 0x20u) << "the offer is still open";
+            EXPECT_TRUE(shown("optNode"));
+        }
+    }
+    // A repeated weave changes nothing but the centre card.
+    game(game_cmd::SUB_S_SEND_CARD, sendCard(2, b(9)));
+    game(game_cmd::SUB_S_USER_TI_CARD, tiCard(1, s(9), 0, 0, 0));
+    EXPECT_EQ(table().m_bOutCardData, 0);
+    EXPECT_EQ(table().m_wOutCardUser, 2);
+    // The ti's own picture pops on the acting seat.
+    game(game_cmd::SUB_S_USER_TI_CARD, tiCard(2, s(10), 0, 1, 0));
+    ASSERT_TRUE(table().getPlayerByChairID(2)->m_pAnimationSp->isVisible());
+    EXPECT_EQ(table().getPlayerByChairID(2)->m_pAnimationSp->getPictureName(), "kv_game_res/saoChuan.png");
+}
+
 }  // namespace

@@ -128,4 +128,45 @@ TEST_F(TableFixture, AVoiceMessageShowsItsBubbleOverTheSpeakersSeatOnly) {
     }
 }
 
+TEST_F(TableFixture, AskingAgainForThePlayersInformationStopsAtTheFirstEmptySeat) {
+    const struct {
+        const char* what;
+        std::vector<FakeRoomUser> others;
+        std::vector<uint32_t> asked;
+    } cases[] = {
+        {"a full table", {player(1002, 1, US_SIT, "东邪"), player(1003, 2, US_SIT, "西毒")}, {1001, 1002, 1003}},
+        {"the right seat empty", {player(1003, 2, US_SIT, "西毒")}, {1001}},
+        {"the left seat empty", {player(1002, 1, US_SIT, "东邪")}, {1001, 1002}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        seatPlayers(0, game_cmd::kStatusFree, tablerec::statusFree(0), c.others);
+        runFor(3.0);  // every seated player's address is in
+        const std::size_t before = plaza.countOf(3, 302);
+        table().queryPlayerInfo();
+        runFor(1.0);
+        const auto queries = plaza.receivedOf(3, 302);
+        std::vector<uint32_t> asked;
+        for (std::size_t i = before; i < queries.size(); ++i) {
+            asked.push_back(framework::ByteReader(queries[i].body.data(), queries[i].body.size()).u32());
+        }
+        EXPECT_EQ(asked, c.asked);
+        table().ExitGame();
+        run(2);
+    }
+}
+
+TEST_F(TableFixture, AGameCloseTakesThePlayerBackToTheLobby) {
+    seatPlayers();
+    ASSERT_TRUE(attached());
+    table().OnGFGameClose(0);
+    run(3);
+    EXPECT_FALSE(attached());
+    EXPECT_EQ(lobby.rootsMade, 1);
+    EXPECT_EQ(engine::Director::getInstance()->getRunningScene()->getName(), "lobbyRoot");
+    for (int view = 0; view < 3; ++view) {
+        EXPECT_EQ(seat(view).getUserItem(), nullptr) << "view " << view;
+    }
+}
+
 }  // namespace

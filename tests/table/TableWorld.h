@@ -91,16 +91,16 @@ inline FakeRoomUser player(uint32_t id, uint16_t chair, uint8_t status, const st
     return user;
 }
 
-// A scene file that does not load, put in front of the shipped one for one test: a folder of
-// its own first in the search paths.
+// A scene file that does not load (or one of the given contents), put in front of the shipped
+// one for one test: a folder of its own first in the search paths.
 class BrokenAsset {
 public:
-    explicit BrokenAsset(const std::string& name) {
+    explicit BrokenAsset(const std::string& name, const std::string& contents = "{ this is no scene") {
         std::string pattern = (std::filesystem::temp_directory_path() / "zk-broken-XXXXXX").string();
         folder_ = mkdtemp(pattern.data()) ? pattern : std::string();
         const std::filesystem::path file = std::filesystem::path(folder_) / name;
         std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file) << "{ this is no scene";
+        std::ofstream(file) << contents;
         engine::ResourceFiles::getInstance()->addSearchPath(folder_, true);
     }
     ~BrokenAsset() {
