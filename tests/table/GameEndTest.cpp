@@ -2,16 +2,12 @@
 // the xing reveal, the laid-open hands and undrawn cards, the result's values, and the ready
 // by button and by the 8 s time-out.
 
-#include <cairo.h>
-
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/engine/AudioPlayer.h"
 #include "platform/engine/Director.h"
-#include "platform/engine/SceneRenderer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Layout.h"
 #include "seat/WinLayer.h"
@@ -84,6 +80,13 @@ protected:
     }
     static std::string largeFace(uint8_t card) {
         return CGameLogic::getInstance()->getCardNameByIndex(indexOf(card), CARD_SIZE_LARGE);
+    }
+    static engine::Rect worldBox(const engine::Node* node) {
+        const engine::Rect box = node->getBoundingBox();
+        const engine::Vec2 low = node->getParent()->convertToWorldSpace(box.origin);
+        const engine::Vec2 high = node->getParent()->convertToWorldSpace(
+            {box.origin.x + box.size.width, box.origin.y + box.size.height});
+        return {low.x, low.y, high.x - low.x, high.y - low.y};
     }
     std::string animationOf(int view) const {
         engine::Sprite* picture = seat(view).m_pAnimationSp;
@@ -274,10 +277,18 @@ TEST_F(GameEndTest, ALocalWinnerSeesHisHandInTheWinningArrangement) {
     EXPECT_EQ(handCounts()[indexOf(b(6))], 1) << "the winning card joins the hand";
     runFor(1.4);
     EXPECT_TRUE(shown("bigCard"));
+    EXPECT_EQ(seat(0).m_HandCards.size(), kHand.size()) << "the dealt hand until 1.5 s";
     runFor(0.2);
     EXPECT_FALSE(shown("bigCard")) << "until the first xing card lands";
+    // The hand stands in the winning groups, one column each, bottom to top as listed.
+    const std::vector<std::vector<uint8_t>> columns = {{b(2), b(2), b(2)}, {s(1), s(2), s(3)}};
+    EXPECT_EQ(handColumns(), columns);
+    for (const auto& card : seat(0).m_HandCards) {
+        EXPECT_TRUE(utility::isNodeVisible(card.get()));
+    }
     runFor(1.0);
     EXPECT_TRUE(shown("bigCard"));
+    EXPECT_EQ(handColumns(), columns) << "the arrangement stays";
 }
 
 TEST_F(GameEndTest, TheResultCarriesTheGameValuesAndTheHuStatistics) {
@@ -300,20 +311,22 @@ TEST_F(GameEndTest, TheResultCarriesTheGameValuesAndTheHuStatistics) {
     EXPECT_EQ(text(statistics, "textTotal"), "+35");
     EXPECT_EQ(text(statistics, "textRate"), "X2");
     ASSERT_TRUE(harness->capturePng(capturePath("table-result.png")));
-    // The result's room line, games left and time stand on their own band: the table's room
-    // bar and clock do not show through between them.
-    const engine::CairoSurface shot =
-        engine::renderScene(engine::Director::getInstance()->getRunningScene(), {1280, 720});
-    const auto colourAt = [&](int x, int y) {
-        uint32_t pixel = 0;
-        std::memcpy(&pixel, cairo_image_surface_get_data(shot.get()) + (719 - y) * cairo_image_surface_get_stride(shot.get()) + x * 4,
-                    sizeof pixel);
-        return engine::Color3B{static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8),
-                               static_cast<uint8_t>(pixel)};
-    };
-    for (const int x : {320, 600, 760, 985}) {
-        const engine::Color3B seen = colourAt(x, 712);
-        EXPECT_TRUE(seen.r == 28 && seen.g == 36 && seen.b == 32) << "at x " << x;
+    // The result's room line, games left and time stand on their own opaque band, drawn over
+    // the table: the table's room bar and clock do not show through between them.
+    auto* band = dynamic_cast<ui::Layout*>(ui::seekByName(layer->m_pRootNode, "topBand"));
+    ASSERT_NE(band, nullptr);
+    EXPECT_TRUE(utility::isNodeVisible(band));
+    EXPECT_EQ(band->getBackGroundColorType(), ui::Layout::BackgroundColorType::Solid);
+    EXPECT_EQ(band->getBackGroundColorOpacity(), 255);
+    const auto& drawn = table().getChildren();  // in drawing order
+    EXPECT_GT(std::find(drawn.begin(), drawn.end(), layer), std::find(drawn.begin(), drawn.end(), root()))
+        << "the result lies over the table";
+    const engine::Rect bandBox = worldBox(band);
+    for (engine::Node* behind : {node("roomInfo"), node("imgTime")}) {
+        EXPECT_TRUE(bandBox.containsPoint(centreOf(behind))) << behind->getName() << " is covered";
+    }
+    for (const char* line : {"id", "ju", "textLeftGames", "textTime"}) {
+        EXPECT_TRUE(bandBox.containsPoint(centreOf(ui::seekByName(layer->m_pRootNode, line)))) << line;
     }
 }
 

@@ -87,7 +87,46 @@ TEST_F(PlayTest, ADealtTableCapture) {
     game(game_cmd::SUB_S_OUT_CARD_NOTIFY, outCardNotify(0, 1));
     runFor(0.5);
     ASSERT_TRUE(harness->capturePng(capturePath("table-dealt.png")));
-    EXPECT_EQ(text(table().m_pRoomInfo, "id"), "123456");
+
+    // What the player reads there: the room line,
+    engine::Node* room = table().m_pRoomInfo;
+    EXPECT_TRUE(shown("roomInfo"));
+    EXPECT_EQ(text(room, "id"), "123456");
+    EXPECT_EQ(text(room, "ju"), "3/10");
+    EXPECT_EQ(text(room, "huType"), ui::scriptText("HuType_10"));
+    EXPECT_EQ(text(room, "zimoType"), ui::scriptText("zimoDouble"));
+    EXPECT_EQ(text(room, "ziType"), ui::scriptText("ZiType_3"));
+    EXPECT_EQ(text(room, "fanXingType"), ui::scriptText("upLetter") + ui::scriptText("XingChater"));
+    // the banker's 21 cards face up in the columns of the deal, each bottom to top,
+    const std::vector<std::vector<uint8_t>> columns = {
+        {b(1), s(1), s(1)}, {b(2), b(2), s(2)}, {b(3), s(3), s(3)},       {s(4), s(5), s(6)},
+        {b(7), b(8), b(9)}, {b(10), s(10)},     {s(7), s(8), b(4), b(5)},
+    };
+    EXPECT_EQ(handColumns(), columns);
+    for (const auto& card : seat(0).m_HandCards) {
+        EXPECT_TRUE(utility::isNodeVisible(card.get())) << "card " << int(card->m_cbCardData);
+    }
+    // the cards left in the centre with no card on the table yet, and the hint to discard,
+    EXPECT_TRUE(shown("cardInfo"));
+    EXPECT_EQ(text(table().m_pCardInfo, "num"), "19");
+    EXPECT_FALSE(shown("bigCard"));
+    EXPECT_TRUE(shown("TipsNode"));
+    // no offer, no ready, no invitation and no quit in a game: dismiss and settings remain,
+    for (const char* hidden : {"optNode", "ready_btn", "invite_btn", "btnQuit"}) {
+        EXPECT_FALSE(shown(hidden)) << hidden;
+    }
+    EXPECT_TRUE(shown("btnDismiss"));
+    EXPECT_TRUE(shown("setting"));
+    // and the three players by name, the banker's mark on his own seat, the owner's on chair 1.
+    const char* names[] = {"自己", "东邪", "西毒"};
+    for (int view = 0; view < 3; ++view) {
+        SCOPED_TRACE("view " + std::to_string(view));
+        EXPECT_EQ(seat(view).m_pNameTxt->getString(), names[view]);
+        EXPECT_EQ(utility::isNodeVisible(seat(view).m_pBankerImg), view == 0);
+        engine::Node* owner = seat(view).m_pHeadNode->getChildByName("imgFangzhu");
+        ASSERT_NE(owner, nullptr);
+        EXPECT_EQ(utility::isNodeVisible(owner), view == 1);
+    }
 }
 
 TEST_F(PlayTest, RecordsOfAnotherSizeChangeNothing) {
@@ -282,6 +321,17 @@ TEST_F(PlayTest, ScoresTotalsPassedCardsAndTheSecondSaoChuanCard) {
     for (int view = 0; view < 3; ++view) {
         EXPECT_TRUE(seat(view).isWeiFoul(s(9))) << "view " << view;
     }
+
+    // The second sao chuan card flies in and joins the local hand.
+    auto counts = handCounts();
+    ASSERT_EQ(handCard(b(6)), nullptr);
+    game(game_cmd::SUB_S_TWO_SAO_CHUAN, twoSaoChuan(b(6), 0));
+    runFor(2.0);
+    ++counts[indexOf(b(6))];
+    EXPECT_EQ(handCounts(), counts);
+    ASSERT_NE(handCard(b(6)), nullptr);
+    EXPECT_TRUE(utility::isNodeVisible(handCard(b(6))));
+    EXPECT_EQ(seat(0).m_HandCards.size(), kHand.size() + 1);
 }
 
 TEST_F(PlayTest, ATiOrPaoTakesTheTurnAsItsRecordSaysAndARepeatedOneOnlyClearsTheCentreCard) {

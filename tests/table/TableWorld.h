@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -303,6 +304,35 @@ protected:
             }
         }
         return nullptr;
+    }
+
+    // The local hand as the player sees it: its columns left to right, each column's card
+    // codes bottom to top.
+    std::vector<std::vector<uint8_t>> handColumns() const {
+        std::vector<const Card*> cards;
+        for (const auto& card : seat(0).m_HandCards) {
+            cards.push_back(card.get());
+        }
+        std::sort(cards.begin(), cards.end(),
+                  [](const Card* a, const Card* b) { return a->getPositionX() < b->getPositionX(); });
+        std::vector<std::vector<const Card*>> columns;
+        for (const Card* card : cards) {
+            if (columns.empty() ||
+                card->getPositionX() - columns.back().front()->getPositionX() > ZKMJPlayer::kSlotTolerance) {
+                columns.emplace_back();
+            }
+            columns.back().push_back(card);
+        }
+        std::vector<std::vector<uint8_t>> codes;
+        for (auto& column : columns) {
+            std::sort(column.begin(), column.end(),
+                      [](const Card* a, const Card* b) { return a->getPositionY() < b->getPositionY(); });
+            codes.emplace_back();
+            for (const Card* card : column) {
+                codes.back().push_back(card->m_cbCardData);
+            }
+        }
+        return codes;
     }
 
     // The local hand as counts.
