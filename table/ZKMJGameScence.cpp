@@ -257,6 +257,11 @@ void ZKMJGameScence::EnterScence() {
     removeChildByTag(kMatchSummaryTag);
     removeChildByTag(kFadeLayerTag);
     m_bTurnTimerRed = 0;
+    if (m_bPrivateEnd != 0) {
+        // That match is over: the record of its games is no record of the next room.
+        m_vecGameScores.clear();
+        m_dwScoresRoomNumber = 0;
+    }
     m_bPrivateEnd = 0;
     for (ZKMJPlayer* seat : m_pPlayers) {
         seat->cleanDeskInfo();
@@ -278,7 +283,6 @@ void ZKMJGameScence::EnterScence() {
         }
     }
     std::memset(m_pUpdateData, 0, sizeof(m_pUpdateData));
-    m_vecGameScores.clear();
     unscheduleUpdate();
     scheduleUpdate();
     if (m_pBtnDismiss != nullptr) {
@@ -383,6 +387,12 @@ void ZKMJGameScence::ExitGame() {
 void ZKMJGameScence::OnGFGameClose(int) { ExitGame(); }
 
 void ZKMJGameScence::playVoiceAction(int chair, float seconds) {
+    // The room relays voices of up to eight chairs; a chair beyond the three of this game would
+    // wrap onto another player's seat and show his bubble for a voice he never sent.
+    if (!game_records::isChair(static_cast<unsigned>(chair))) {
+        ZK_LOGW("ZKMJGameScence: voice of chair %d shown on no seat", chair);
+        return;
+    }
     getPlayerByChairID(chair)->playVoiceAction(seconds);
 }
 

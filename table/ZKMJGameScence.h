@@ -338,8 +338,10 @@ public:
     uint8_t m_bTurnTimerRed = 0;
     uint8_t m_cbGameType = 0;
 
-    // The scores of each game this visit has seen, by chair, for the per-game record.
+    // The scores of each game of the room `m_dwScoresRoomNumber` that this run has seen, by
+    // chair, for the per-game record; a rejoin of the same room keeps them.
     std::vector<std::array<int32_t, 3>> m_vecGameScores;
+    uint32_t m_dwScoresRoomNumber = 0;
 
 private:
     void bindLayout();
@@ -417,6 +419,7 @@ private:
     void restoreTurn(const CMD_S_StatusPlay& play);
 
     // The match end and the dismiss vote.
+    void keepGameScoresOfRoom(uint32_t roomNumber);
     GameEndLayer::tagPlayerInfo summaryRowOfChair(int chair) const;
     engine::Node* dismissPanel() const;
     std::string nameOfChair(uint32_t chair) const;

@@ -86,6 +86,15 @@ void ZKMJGameScence::showGameEndLayer() {
                              m_iPlayCount, rows, 3, static_cast<int>(m_dwCreatorUserID));
 }
 
+void ZKMJGameScence::keepGameScoresOfRoom(uint32_t roomNumber) {
+    // Entering the table again mid-match (a rejoin) is the same room: its games stay on the
+    // sheet. Another room starts a sheet of its own.
+    if (roomNumber != m_dwScoresRoomNumber) {
+        m_vecGameScores.clear();
+        m_dwScoresRoomNumber = roomNumber;
+    }
+}
+
 engine::Node* ZKMJGameScence::createGameRecord() {
     GameRecord* record = GameRecord::create();
     if (record == nullptr) {

@@ -117,6 +117,28 @@ TEST_F(RestoreTest, TheOfferAndTheTurnWithoutADiscardComeBackAsTheServerSaysThem
     }
 }
 
+TEST_F(RestoreTest, AChiOfferRestoredWithoutACentreCardStaysOpenForAnAnswer) {
+    // The server waits on the local player's answer to a chi offer and names no card.
+    CMD_S_StatusPlay play = runningGame();
+    play.bResponse = 0;
+    play.dwActionMask = 0x08;
+    play.cbOutCardData = 0;
+    play.wOutCardUser = 0xFFFF;
+    play.wCurrentUser = 0xFFFF;
+    play.cbMustOutCard = 0;
+    seatPlayers(0, game_cmd::kStatusPlay, statusPlay(play));
+    ASSERT_TRUE(shown("optNode"));
+    click("btnChi");
+    EXPECT_TRUE(shown("optNode")) << "there is nothing to eat: the offer stays to be answered";
+    EXPECT_FALSE(shown("bgSelectChi"));
+    EXPECT_TRUE(choiceRows(table().m_pSelectChiBg).empty());
+    EXPECT_TRUE(sentGame(game_cmd::SUB_C_OPERATE_CARD).empty());
+    click("btnGuo");
+    ASSERT_EQ(sentGame(game_cmd::SUB_C_OPERATE_CARD).size(), 1u);
+    EXPECT_EQ(sentGame(game_cmd::SUB_C_OPERATE_CARD)[0], Bytes(6, 0)) << "a pass";
+    EXPECT_FALSE(shown("optNode"));
+}
+
 TEST_F(RestoreTest, WithoutACurrentChairThePlayerAfterTheLastOneHasTheTurn) {
     CMD_S_StatusPlay play = runningGame();
     play.wCurrentUser = 0xFFFF;
