@@ -250,6 +250,7 @@ TEST_F(LobbyHomeTest, TheSpareMessagePanelHoldsTheWholeMessageInItsScrollArea) {
         {"no message", ""},
         {"one short line", "欢迎来到字牌大厅"},
         {"a message of several lines", longMessage},
+        {"a message taller than the panel", longMessage + longMessage + longMessage + longMessage},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -274,6 +275,7 @@ TEST_F(LobbyHomeTest, TheSpareMessagePanelHoldsTheWholeMessageInItsScrollArea) {
         const engine::Size drawn = text->getAutoRenderSize();
         const engine::Rect box = text->getBoundingBox();
         const float top = box.origin.y + box.size.height;
+        EXPECT_TRUE(std::isfinite(view.height) && std::isfinite(area.height)) << "no division by a missing width";
         EXPECT_GT(view.height, 0.0f) << "the panel keeps a visible area";
         EXPECT_GE(box.origin.x, 0.0f);
         EXPECT_LE(box.origin.x + drawn.width, view.width + 0.5f) << "no line runs past the view's edge";
