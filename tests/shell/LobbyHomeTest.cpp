@@ -236,23 +236,62 @@ TEST_F(LobbyHomeTest, ThePlayerPanelTakesEveryTouchAndClosesOnAReleaseOutside) {
     EXPECT_NE(ui::seekByName(home->getPanelRoot(), "clipping"), nullptr);
 }
 
-TEST_F(LobbyHomeTest, TheSpareMessagePanelCopesWithAnEmptyText) {
-    home->setMsg("");
-    engine::Node* panel = nullptr;
-    for (engine::Node* child : home->getChildren()) {
-        if (child->getLocalZOrder() == ZKHomeScence::kMessageZOrder) {
-            panel = child;
+// The spare message panel sizes its scroll area to the message: every line lies inside the
+// area, so the player can scroll to it, and the first line is at the top as the panel opens.
+TEST_F(LobbyHomeTest, TheSpareMessagePanelHoldsTheWholeMessageInItsScrollArea) {
+    const std::string longMessage =
+        "系统维护通知：今晚二十二点至次日凌晨两点进行服务器升级，届时大厅与房间将暂停服务。"
+        "请各位玩家提前结束对局，升级完成后房卡与战绩都会保留。给您带来的不便敬请谅解，感谢支持！"
+        "如有疑问请联系客服。";
+    const struct {
+        const char* what;
+        std::string message;
+    } cases[] = {
+        {"no message", ""},
+        {"one short line", "欢迎来到字牌大厅"},
+        {"a message of several lines", longMessage},
+        {"a message taller than the panel", longMessage + longMessage + longMessage + longMessage},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        home->setMsg(c.message);
+        engine::Node* panel = nullptr;
+        for (engine::Node* child : home->getChildren()) {
+            if (child->getLocalZOrder() == ZKHomeScence::kMessageZOrder) {
+                panel = child;
+            }
         }
+        ASSERT_NE(panel, nullptr);
+        engine::RefPtr<engine::Node> held(panel);
+        auto* scroll = ui::findWidget<ui::ScrollView>(panel, "ScrollView");
+        ASSERT_NE(scroll, nullptr);
+        auto* text = ui::findWidget<ui::Text>(scroll->getInnerContainer(), "textContent");
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->getString(), c.message);
+
+        const engine::Size view = scroll->getContentSize();
+        const engine::Size area = scroll->getInnerContainerSize();
+        // The lines as they are drawn, from the top left of the text's box.
+        const engine::Size drawn = text->getAutoRenderSize();
+        const engine::Rect box = text->getBoundingBox();
+        const float top = box.origin.y + box.size.height;
+        EXPECT_TRUE(std::isfinite(view.height) && std::isfinite(area.height)) << "no division by a missing width";
+        EXPECT_GT(view.height, 0.0f) << "the panel keeps a visible area";
+        EXPECT_GE(box.origin.x, 0.0f);
+        EXPECT_LE(box.origin.x + drawn.width, view.width + 0.5f) << "no line runs past the view's edge";
+        EXPECT_LE(top, area.height + 0.5f);
+        EXPECT_GE(top - drawn.height, -0.5f) << "the last line can be scrolled to";
+        const float textTop = scroll->getInnerContainer()->convertToWorldSpace({0.0f, top}).y;
+        const float viewTop = scroll->convertToWorldSpace({0.0f, view.height}).y;
+        EXPECT_NEAR(textTop, viewTop, 0.5f) << "the first line shows at the top";
+        if (!c.message.empty()) {
+            engine.frame();
+            shelltest::capture(engine, std::string("spare-message-") + std::to_string(c.message.size()));
+        }
+        ASSERT_TRUE(tapWidget(panel, "btnBack"));
+        engine.frame();
+        EXPECT_EQ(panel->getParent(), nullptr);
     }
-    ASSERT_NE(panel, nullptr);
-    engine::RefPtr<engine::Node> held(panel);
-    auto* scroll = ui::findWidget<ui::ScrollView>(panel, "ScrollView");
-    ASSERT_NE(scroll, nullptr);
-    EXPECT_TRUE(std::isfinite(scroll->getContentSize().height));
-    EXPECT_FLOAT_EQ(scroll->getInnerContainerSize().height, std::max(100.0f, scroll->getContentSize().height));
-    ASSERT_TRUE(tapWidget(panel, "btnBack"));
-    engine.frame();
-    EXPECT_EQ(panel->getParent(), nullptr);
 }
 
 }  // namespace
