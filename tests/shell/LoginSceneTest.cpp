@@ -169,6 +169,20 @@ TEST_F(LoginSceneTest, OtherRefusalsAndFailuresBringThePlayerBackToTheButton) {
                    s.send(plaza::kMainLogon, plaza::kSubLogonFailure, peers::LoopbackServer::codeAndText(1, "注册失败"));
                }); },
          "注册失败"},
+        {"the plaza drops the connection after the logon record",
+         [&] { plaza.on(plaza::kMainLogon, plaza::kSubLogonAccounts,
+                        [](peers::PeerSession& s, const peers::ReceivedFrame&) { s.drop(); }); },
+         ui::scriptText("NetError")},
+        {"the plaza drops the connection after the registration",
+         [&] { plaza.refuseLogon(1, "账号不存在");
+               plaza.on(plaza::kMainLogon, plaza::kSubRegisterAccounts,
+                        [](peers::PeerSession& s, const peers::ReceivedFrame&) { s.drop(); }); },
+         ui::scriptText("NetError")},
+        {"a logon answer the client refuses closes the connection",
+         [&] { plaza.on(plaza::kMainLogon, plaza::kSubLogonAccounts, [](peers::PeerSession& s, const peers::ReceivedFrame&) {
+                   s.send(plaza::kMainLogon, plaza::kSubLogonSuccess, {1, 2, 3});
+               }); },
+         ui::scriptText("NetError")},
         {"a plaza that cannot be reached", [&] { plaza.stop(); }, ui::scriptText("NetError")},
     };
     for (const Case& c : cases) {
