@@ -161,7 +161,14 @@ TEST_F(LoginSceneTest, OtherRefusalsAndFailuresBringThePlayerBackToTheButton) {
                  s.send(plaza::kMainUserService, svctest::kSubOperateFailure, svctest::operateResult(1, "修改失败"));
              });
          },
-         ""},
+         "修改失败"},
+        {"a modify whose connection drops brings no text of the plaza's",
+         [&] {
+             plaza.acceptLogon(account(), servers());
+             plaza.on(plaza::kMainUserService, svctest::kSubModify,
+                      [](peers::PeerSession& s, const peers::ReceivedFrame&) { s.drop(); });
+         },
+         ui::scriptText("LogonRefused")},
         {"code 2 shows the plaza's text", [&] { plaza.refuseLogon(2, "账号已冻结"); }, "账号已冻结"},
         {"registration refused again and again stops",
          [&] { plaza.refuseLogon(1, "账号不存在"); plaza.on(plaza::kMainLogon, plaza::kSubRegisterAccounts,
@@ -208,11 +215,17 @@ TEST_F(LoginSceneTest, AWeiXinAccountWithoutAUsableOpenIdNeverReachesThePlaza) {
         ASSERT_TRUE(runUntil([&] { return !overlayShown(); }));
         settle();
         expectIdleAtLogin();
+        EXPECT_EQ(topMessage(), ui::scriptText("LogonRefused")) << "the player is told";
+        EXPECT_NE(topMessage(), "");
+        engine.advance(4.5);
     }
     EXPECT_EQ(plazaGot(plaza::kMainLogon, plaza::kSubLogonAccounts), 0u);
     // A refusal reaching a scene that keeps no WeiXin identity registers nothing either.
     logon->onGPLoginFailure(1, "账号不存在");
     expectIdleAtLogin();
+    EXPECT_EQ(topMessage(), ui::scriptText("LogonRefused"));
+    engine.advance(ZKGame::kFadeInSeconds);
+    shelltest::capture(engine, "login-refused");
     settle();
     EXPECT_EQ(plazaGot(plaza::kMainLogon, plaza::kSubRegisterAccounts), 0u);
 }
