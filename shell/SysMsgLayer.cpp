@@ -47,9 +47,9 @@ void SysMsgLayer::onExit() { engine::Layer::onExit(); }
 void SysMsgLayer::onGPPublicNoticeResult(const std::string&, int code, const char* text) {
     LoadingOverlay::getInstance()->remove();
     if (code != 0) {
-        // The placeholder is not a message: it leaves the screen with the failed answer.
+        // The placeholder is not a message: the failed answer replaces it with a word saying so.
         ZK_LOGI("SysMsgLayer: no system notice (%d)", code);
-        setMsg("");
+        setMsg(ui::scriptText(kFailedTextKey));
         return;
     }
     setMsg(utility::gb2312ToUtf8(text != nullptr ? text : ""));

@@ -183,13 +183,17 @@ TEST_F(LobbyLayersTest, TheSystemNoticeReplacesThePlaceholderAndWrapsInTheView) 
     EXPECT_EQ(layer->getParent(), nullptr);
 }
 
-TEST_F(LobbyLayersTest, AFailedSystemNoticeLeavesNoPlaceholderOnScreen) {
+TEST_F(LobbyLayersTest, AFailedSystemNoticeSaysSoInPlaceOfThePlaceholder) {
     server.setSystemNotice(1, "");
     SysMsgLayer* layer = SysMsgLayer::create();
     engine.scene()->addChild(layer);
     layer->setMsg(SysMsgLayer::kPlaceholder);
     ASSERT_TRUE(loop.runUntil([&] { return !overlayShown(); }));
-    EXPECT_EQ(textOf(layer, "textContent"), "");
+    EXPECT_EQ(textOf(layer, "textContent"), ui::scriptText("SysMsgLoadFailed"));
+    EXPECT_NE(textOf(layer, "textContent"), "");
+    EXPECT_NE(textOf(layer, "textContent"), SysMsgLayer::kPlaceholder);
+    EXPECT_TRUE(textInsideView(layer)) << "the words are where the player can read them";
+    capture("system-notice-failed");
 }
 
 // Customer service ----------------------------------------------------------------------------
