@@ -140,11 +140,27 @@ TEST_F(LobbyHomeTest, TheShareSendsTheDownloadPageOrTheConfiguredOne) {
     ASSERT_NE(share, nullptr);
     EXPECT_EQ(share->args, (std::vector<std::string>{ui::scriptText("PrivateTxtUrl"), "一起来玩字牌",
                                                      ui::scriptText("PrivateTxt3"), "0"}));
-    engine::SettingsStore::getInstance()->setString("DownloadHttp", "https://example.invalid/get");
-    ASSERT_TRUE(tapWidget(home, "btnShare"));
-    share = javaPart.lastCall("ShareUrlWX");
-    ASSERT_NE(share, nullptr);
-    EXPECT_EQ(share->args.front(), "https://example.invalid/get");
+    // The stored page is the server's word: only a web page is passed on to friends.
+    const struct {
+        const char* stored;
+        std::string shared;
+    } cases[] = {
+        {"https://example.invalid/get", "https://example.invalid/get"},
+        {"HTTP://example.invalid/get?a=1", "HTTP://example.invalid/get?a=1"},
+        {"javascript:alert(1)", ui::scriptText("PrivateTxtUrl")},
+        {"file:///data/data/app/secret", ui::scriptText("PrivateTxtUrl")},
+        {"weixin://dl/business", ui::scriptText("PrivateTxtUrl")},
+        {"http://", ui::scriptText("PrivateTxtUrl")},
+        {"https://example.invalid/a b", ui::scriptText("PrivateTxtUrl")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        engine::SettingsStore::getInstance()->setString("DownloadHttp", c.stored);
+        ASSERT_TRUE(tapWidget(home, "btnShare"));
+        share = javaPart.lastCall("ShareUrlWX");
+        ASSERT_NE(share, nullptr);
+        EXPECT_EQ(share->args, (std::vector<std::string>{c.shared, "一起来玩字牌", ui::scriptText("PrivateTxt3"), "0"}));
+    }
 }
 
 TEST_F(LobbyHomeTest, TheRejoinCheckRunsOnceHalfASecondAfterEntries) {
