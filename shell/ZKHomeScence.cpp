@@ -139,9 +139,9 @@ void ZKHomeScence::onExit() {
 
 void ZKHomeScence::EnterScence() {
     ZK_LOGD("checkInGameServer ----- home");
-    if (m_pPanelBackground != nullptr) {
-        m_pPanelBackground->setVisible(false);
-    }
+    // A panel left open when the lobby was last left goes, listener and all: hiding only its
+    // background would leave an invisible layer over the lobby that swallows every tap.
+    closePlayerPanel();
     upPlayerInfo();
     ZKMJSoundFun::stopBackMusic();
     ZKMJSoundFun::playBackMusic(kMusic);
