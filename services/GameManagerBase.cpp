@@ -540,9 +540,10 @@ void GameManagerBase::cancelPendingPrivateRequest() {
 }
 
 bool GameManagerBase::privateRequestPending() const {
-    auto* scene = m_pRoomConnection
-                      ? dynamic_cast<ZKPrivateScenceBase*>(m_pRoomConnection->GetServerPrivateSink())
-                      : nullptr;
+    if (!m_pRoomConnection) {
+        return false;
+    }
+    auto* scene = dynamic_cast<ZKPrivateScenceBase*>(m_pRoomConnection->GetServerPrivateSink());
     return scene != nullptr && scene->m_iPendingAction != ZKPrivateScenceBase::kPendingNone;
 }
 

@@ -70,7 +70,8 @@ void SysMsgLayer::setMsg(const std::string& text) {
         const engine::Size size = content->getContentSize();
         // Never smaller than the view: the container's top sits at the view's top, and a short
         // text placed at the view's height must fall inside it to be seen.
-        scroll->setInnerContainerSize({std::max(view.width, size.width), std::max(view.height, size.height)});
+        scroll->setInnerContainerSize(
+            {std::max(view.width, size.width), std::max(view.height, size.height)});
         content->setPosition(0.0f, std::max(view.height, size.height));
     }
     shell::bindClick(m_pLayout, "btnBack", true, [this](engine::Node*) { removeFromParent(); });

@@ -238,7 +238,8 @@ TEST_F(LoginMissionTest, AConnectionClosedBeforeTheAnswerIsReportedOnceAndAfterI
         sink.events.clear();
         plaza.on(1, 2, c.onLogon);
         mission().loginAccount(logon);
-        ASSERT_TRUE(loop.runUntil([&] { return !sink.events.empty() && !mission().isAlive(); }, 120));
+        ASSERT_TRUE(
+            loop.runUntil([&] { return !sink.events.empty() && !mission().isAlive(); }, 120));
         loop.run(30);
         EXPECT_EQ(sink.events, c.events);
     }

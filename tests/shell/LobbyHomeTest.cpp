@@ -160,7 +160,8 @@ TEST_F(LobbyHomeTest, TheShareSendsTheDownloadPageOrTheConfiguredOne) {
         ASSERT_TRUE(tapWidget(home, "btnShare"));
         share = javaPart.lastCall("ShareUrlWX");
         ASSERT_NE(share, nullptr);
-        EXPECT_EQ(share->args, (std::vector<std::string>{c.shared, "一起来玩字牌", ui::scriptText("PrivateTxt3"), "0"}));
+        EXPECT_EQ(share->args, (std::vector<std::string>{c.shared, "一起来玩字牌",
+                                                         ui::scriptText("PrivateTxt3"), "0"}));
     }
 }
 
@@ -279,7 +280,8 @@ TEST_F(LobbyHomeTest, EveryLobbyEntryClosesAnOpenPlayerPanel) {
     ASSERT_TRUE(tapWidget(home, "btnHead"));
     engine::RefPtr<engine::Node> panel(home->getPanelRoot());
     ASSERT_TRUE(panel.get() != nullptr);
-    ASSERT_TRUE(runUntil([&] { return shown(ZKScenceManager::kTagLogon); })) << "the failed check goes to the login";
+    ASSERT_TRUE(runUntil([&] { return shown(ZKScenceManager::kTagLogon); }))
+        << "the failed check goes to the login";
     EXPECT_FALSE(shown(ZKScenceManager::kTagHome));
 
     ASSERT_TRUE(tapWidget(lobbyScene(ZKScenceManager::kTagLogon), "btnWxLogin"));

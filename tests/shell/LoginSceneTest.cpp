@@ -186,9 +186,12 @@ TEST_F(LoginSceneTest, OtherRefusalsAndFailuresBringThePlayerBackToTheButton) {
                         [](peers::PeerSession& s, const peers::ReceivedFrame&) { s.drop(); }); },
          ui::scriptText("NetError")},
         {"a logon answer the client refuses closes the connection",
-         [&] { plaza.on(plaza::kMainLogon, plaza::kSubLogonAccounts, [](peers::PeerSession& s, const peers::ReceivedFrame&) {
-                   s.send(plaza::kMainLogon, plaza::kSubLogonSuccess, {1, 2, 3});
-               }); },
+         [&] {
+             plaza.on(plaza::kMainLogon, plaza::kSubLogonAccounts,
+                      [](peers::PeerSession& s, const peers::ReceivedFrame&) {
+                          s.send(plaza::kMainLogon, plaza::kSubLogonSuccess, {1, 2, 3});
+                      });
+         },
          ui::scriptText("NetError")},
         {"a plaza that cannot be reached", [&] { plaza.stop(); }, ui::scriptText("NetError")},
     };

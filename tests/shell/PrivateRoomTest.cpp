@@ -181,7 +181,13 @@ TEST_F(PrivateRoomTest, ARequestWithoutThePrivateRoomInfoIsGivenUpAndThePlayerTo
     } cases[] = {
         {"create", [&] { rooms->showCreateRoomScene(); tap("btnCreateRoom"); }},
         {"public room", [&] { rooms->JoinPublic(nullptr); }},
-        {"join", [&] { rooms->showJoinRoomScene(); for (char d : std::string("123456")) tap(std::string("btnNum") + d); }},
+        {"join",
+         [&] {
+             rooms->showJoinRoomScene();
+             for (char digit : std::string("123456")) {
+                 tap(std::string("btnNum") + digit);
+             }
+         }},
     };
     server.acceptLogon({ownUser(US_FREE)}, 8);
     for (const auto& c : cases) {
@@ -201,7 +207,8 @@ TEST_F(PrivateRoomTest, ARequestWithoutThePrivateRoomInfoIsGivenUpAndThePlayerTo
         runFor(15.0);
         EXPECT_EQ(server.sessionCount(), sessions + 1) << "the watch does not come back";
         EXPECT_EQ(server.openSessions(), 0u);
-        EXPECT_EQ(sent(server, room::kMainUser, room::kSubQuickSitDown), 0u) << "no seat the player did not ask for";
+        EXPECT_EQ(sent(server, room::kMainUser, room::kSubQuickSitDown), 0u)
+            << "no seat the player did not ask for";
         EXPECT_TRUE(createRequests().empty());
         EXPECT_EQ(sent(server, room::kMainPrivate, room::kSubJoinPrivate), 0u);
         rooms->hideAll();
