@@ -33,7 +33,7 @@ std::string VersionUpdate::downloadPage() {
         return stored;
     }
     if (!stored.empty()) {
-        ZK_LOGW("VersionUpdate: the download page from the server is not a web page; the configured one is used");
+        ZK_LOGW("Download page: the server's is not a web page; the configured one is used");
     }
     const std::string configured = ui::scriptText("PrivateTxtUrl");
     return shell::isWebPageAddress(configured) ? configured : std::string();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -140,11 +141,28 @@ TEST_F(LobbyHomeTest, TheShareSendsTheDownloadPageOrTheConfiguredOne) {
     ASSERT_NE(share, nullptr);
     EXPECT_EQ(share->args, (std::vector<std::string>{ui::scriptText("PrivateTxtUrl"), "一起来玩字牌",
                                                      ui::scriptText("PrivateTxt3"), "0"}));
-    engine::SettingsStore::getInstance()->setString("DownloadHttp", "https://example.invalid/get");
-    ASSERT_TRUE(tapWidget(home, "btnShare"));
-    share = javaPart.lastCall("ShareUrlWX");
-    ASSERT_NE(share, nullptr);
-    EXPECT_EQ(share->args.front(), "https://example.invalid/get");
+    // The stored page is the server's word: only a web page is passed on to friends.
+    const struct {
+        const char* stored;
+        std::string shared;
+    } cases[] = {
+        {"https://example.invalid/get", "https://example.invalid/get"},
+        {"HTTP://example.invalid/get?a=1", "HTTP://example.invalid/get?a=1"},
+        {"javascript:alert(1)", ui::scriptText("PrivateTxtUrl")},
+        {"file:///data/data/app/secret", ui::scriptText("PrivateTxtUrl")},
+        {"weixin://dl/business", ui::scriptText("PrivateTxtUrl")},
+        {"http://", ui::scriptText("PrivateTxtUrl")},
+        {"https://example.invalid/a b", ui::scriptText("PrivateTxtUrl")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        engine::SettingsStore::getInstance()->setString("DownloadHttp", c.stored);
+        ASSERT_TRUE(tapWidget(home, "btnShare"));
+        share = javaPart.lastCall("ShareUrlWX");
+        ASSERT_NE(share, nullptr);
+        EXPECT_EQ(share->args, (std::vector<std::string>{c.shared, "一起来玩字牌",
+                                                         ui::scriptText("PrivateTxt3"), "0"}));
+    }
 }
 
 TEST_F(LobbyHomeTest, TheRejoinCheckRunsOnceHalfASecondAfterEntries) {
@@ -234,6 +252,52 @@ TEST_F(LobbyHomeTest, ThePlayerPanelTakesEveryTouchAndClosesOnAReleaseOutside) {
     ASSERT_NE(home->getPanelRoot(), nullptr);
     EXPECT_EQ(textOf(home->getPanelRoot(), "textIp"), "IP:58.20.1.9");
     EXPECT_NE(ui::seekByName(home->getPanelRoot(), "clipping"), nullptr);
+}
+
+// The player opens the panel just as the rejoin check leaves for the login (its connection
+// fails) and logs in again: the lobby entry closes the panel, so nothing over the lobby swallows
+// the taps that follow.
+TEST_F(LobbyHomeTest, EveryLobbyEntryClosesAnOpenPlayerPanel) {
+    const auto checks = [&] { return plazaGot(plaza::kMainUserService, plaza::kSubInGameServer); };
+    ASSERT_TRUE(loop.runUntil([&] { return checks() == 1; }, 60)) << "the entry at start";
+    loop.runFor(1.0);
+    auto asked = std::make_shared<int>(0);
+    plaza.on(plaza::kMainUserService, plaza::kSubInGameServer,
+             [asked](peers::PeerSession& session, const peers::ReceivedFrame& frame) {
+                 if ((*asked)++ == 0) {
+                     session.drop();
+                     return;
+                 }
+                 framework::ByteReader reader(frame.body.data(), frame.body.size());
+                 framework::ByteWriter notPlaying;
+                 notPlaying.u32(reader.u32()).u32(0);
+                 session.send(plaza::kMainUserService, plaza::kSubInGameServer, notPlaying.take());
+             });
+    plaza.acceptLogon(account(), servers());
+    scriptWeiXin();
+
+    scenes()->InHomeScence();
+    ASSERT_TRUE(tapWidget(home, "btnHead"));
+    engine::RefPtr<engine::Node> panel(home->getPanelRoot());
+    ASSERT_TRUE(panel.get() != nullptr);
+    ASSERT_TRUE(runUntil([&] { return shown(ZKScenceManager::kTagLogon); }))
+        << "the failed check goes to the login";
+    EXPECT_FALSE(shown(ZKScenceManager::kTagHome));
+
+    ASSERT_TRUE(tapWidget(lobbyScene(ZKScenceManager::kTagLogon), "btnWxLogin"));
+    ASSERT_TRUE(runUntil([&] { return shown(ZKScenceManager::kTagHome) && !overlayShown(); }));
+    ASSERT_TRUE(runUntil([&] { return *asked == 2; })) << "the next entry's check is answered";
+    settle();
+    EXPECT_TRUE(shown(ZKScenceManager::kTagHome));
+    EXPECT_EQ(home->getPanelRoot(), nullptr);
+    engine.frame();
+    EXPECT_EQ(panel->getParent(), nullptr) << "the panel left the lobby";
+    engine.advance(4.0);  // the banner of the failed check has gone
+    shelltest::capture(engine, "lobby-after-panel");
+
+    // The public-room button lies in the middle of the lobby, under where the panel was.
+    ASSERT_TRUE(tapWidget(home, "btnPublic"));
+    ASSERT_TRUE(runUntil([&] { return room.sessionCount() > 0; })) << "the tap reached the lobby";
 }
 
 // The spare message panel sizes its scroll area to the message: every line lies inside the
