@@ -146,6 +146,14 @@ TEST_F(ButtonsTest, TheInvitationNamesTheRoomThePlayersAndTheRules) {
     EXPECT_EQ(share()->args[0], ui::scriptText("PrivateTxtUrl"));
     EXPECT_EQ(share()->args[1], ui::scriptTextFilled("PrivateYaoQing2", {"123456"}));
     EXPECT_EQ(share()->args[2].rfind("[自己 ]", 0), 0u);
+
+    // The stored page is the server's word: friends are only ever sent a web page.
+    for (const char* stored : {"javascript:alert(1)", "file:///data/data/app/secret", "https://a b"}) {
+        SCOPED_TRACE(stored);
+        engine::SettingsStore::getInstance()->setString("DownloadHttp", stored);
+        click("invite_btn");
+        EXPECT_EQ(share()->args[0], ui::scriptText("PrivateTxtUrl"));
+    }
 }
 
 TEST_F(ButtonsTest, AFullTableInvitesWithTheThirdTitleAndAPublicRoomNotAtAll) {
