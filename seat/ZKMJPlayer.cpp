@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/engine/Actions.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Sprite.h"
@@ -266,9 +267,55 @@ void ZKMJPlayer::EndGame() {}
 
 // No card held by a finger, no voice bubble counting, and the hand free of running moves.
 void ZKMJPlayer::resetTransientState() {
-    m_pTouchCard = nullptr;
     m_bVoicePlaying = 0;
+    resetHandState();
+}
+
+void ZKMJPlayer::resetHandState() {
+    releaseTouchCard();
+    // A weave redraw still to come is drawn now: the weaves on screen stay the seat's weaves.
+    const bool redrawDue = m_iWeaveRedrawsDue > 0;
+    m_iWeaveRedrawsDue = 0;
+    if (m_pSeatNode != nullptr) {
+        m_pSeatNode->stopAllActionsByTag(kHandStepTag);
+    }
+    // A deal cut short still owes the display the cards the server took meanwhile.
+    const std::vector<uint8_t> taken = std::move(m_TakenDuringDeal);
+    m_TakenDuringDeal.clear();
+    m_WaitingExtraCards.clear();
+    m_bDealRunning = 0;
+    m_iSorted = 0;
     m_bTouching = 0;
     m_bHandLocked = 0;
     forgetHandMoves();
+    if (!taken.empty()) {
+        updateHandCard(taken);
+    }
+    if (redrawDue) {
+        updateShowWeaveCards(m_bLastRedrawPassed != 0, false);
+    }
+}
+
+// The card under the finger goes back to its place at once: the hand is about to change (or
+// to be rebuilt) under it, and its gaps close over cards at rest.
+void ZKMJPlayer::releaseTouchCard() {
+    Card* card = m_pTouchCard;
+    m_pTouchCard = nullptr;
+    m_bTouching = 0;
+    if (card == nullptr) {
+        return;
+    }
+    card->stopAllActions();
+    card->setPosition(m_TouchCardOrgPos);
+    setCardZorder(card);
+}
+
+void ZKMJPlayer::runHandStep(double seconds, std::function<void()> step) {
+    if (m_pSeatNode == nullptr) {
+        return;
+    }
+    engine::Action* action = engine::Sequence::create(
+        {engine::Delay::create(seconds), engine::CallFunction::create(std::move(step))});
+    action->setTag(kHandStepTag);
+    m_pSeatNode->runAction(action);
 }

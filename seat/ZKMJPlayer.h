@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -70,6 +71,12 @@ public:
     void setFreeInfo();
     void recoverGame();
     void EndGame();
+    // Ends whatever the hand is in the middle of, so that it stands at rest: a deal still
+    // running (the cards the server took meanwhile leave the display), the card under the
+    // finger (back in its place), the moves holding the hand, a sao chuan card waiting for
+    // the deal, a weave redraw still to come. Every rebuild of the hand starts with it, and
+    // the table calls it whenever a phase of the game ends.
+    void resetHandState();
     int getIdex() const { return m_iIdex; }
     engine::Node* getPlayerNode() const { return m_pSeatNode; }
 
@@ -287,6 +294,12 @@ public:
     // Cards (by index) the server took out of the hand while the deal still ran: they leave
     // the hand display when the deal is over, so that the deal's count of its cards holds.
     std::vector<uint8_t> m_TakenDuringDeal;
+    // Cards (second sao chuan cards) that came while the deal still ran: they fly in when the
+    // deal is over, so that the deal's own last card and its count stay the deal's.
+    std::vector<uint8_t> m_WaitingExtraCards;
+    // Weave redraws still to come, and the passed-card look the last of them asked for.
+    int m_iWeaveRedrawsDue = 0;
+    uint8_t m_bLastRedrawPassed = 0;
 
 private:
     struct ColumnSpan {
@@ -301,6 +314,11 @@ private:
     bool reconnecting() const;
     void emptyAreas();
     void resetTransientState();
+    // A delayed step of the hand (the end of a touch, a move's hold, a weave redraw) on the
+    // seat node, dropped by resetHandState.
+    static constexpr int kHandStepTag = 7301;
+    void runHandStep(double seconds, std::function<void()> step);
+    void releaseTouchCard();
 
     // Voices.
     std::string voiceFolder() const;
@@ -349,5 +367,6 @@ private:
     tagWeaveItem* weaveOfCard(uint8_t card, std::initializer_list<uint32_t> kinds);
     void turnWeave(tagWeaveItem& weave, uint8_t card, uint32_t kind, uint16_t extra);
     void takeFromHandDisplay(uint8_t card, int copies);
-    void redrawLater();
+    // The weaves are drawn again after `seconds`; a reset of the hand draws them at once.
+    void redrawLater(double seconds = 0.7, bool passed = false);
 };

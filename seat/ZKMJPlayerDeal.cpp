@@ -127,6 +127,12 @@ void ZKMJPlayer::sendStartMsg() {
     if (!taken.empty()) {
         updateHandCard(taken);
     }
+    const std::vector<uint8_t> waiting = std::move(m_WaitingExtraCards);
+    m_WaitingExtraCards.clear();
+    for (uint8_t card : waiting) {
+        showLastCard(card);
+    }
+    m_pGameScence->dealFinished();
 }
 
 // Card backs -----------------------------------------------------------------------------------
@@ -268,6 +274,11 @@ void ZKMJPlayer::joinLastCard(uint8_t code) {
     }
     m_iSorted = 0;
     sortWeaveCards(true);
+    if (!m_bDealRunning && m_pSeatNode != nullptr) {
+        // A card that joins after the deal: the hand waits for the columns to settle.
+        m_bHandLocked = 1;
+        holdHandForMove(m_pSeatNode);
+    }
 }
 
 // The flip deal, offered and used by no flow ------------------------------------------------------

@@ -108,12 +108,7 @@ bool ZKMJPlayer::ccTouchEnded(engine::Touch*, engine::Vec2 line, engine::Vec2 ot
     }
     const engine::Vec2 world = m_pHandNode->convertToWorldSpace(m_pTouchCard->getPosition());
     ZK_LOGD("MoveCard:%d", m_pTouchCard->m_cbCardData);
-    if (m_pSeatNode != nullptr) {
-        m_pSeatNode->runAction(engine::Sequence::create({
-            engine::Delay::create(kRestSeconds),
-            engine::CallFunction::create([this] { m_bTouching = 0; }),
-        }));
-    }
+    runHandStep(kRestSeconds, [this] { m_bTouching = 0; });
     // The card leaves the hand only when the table will send it: the turn is the local
     // player's and the table can send now.
     const bool tableSends = m_pGameScence != nullptr && m_pGameScence->canSendOutCard();
@@ -336,10 +331,12 @@ void ZKMJPlayer::runHandMove(engine::Node* card, engine::Vec2 delta) {
 void ZKMJPlayer::holdHandForMove(engine::Node* counter) {
     ++m_iPendingMoves;
     const unsigned generation = m_uMoveGeneration;
-    counter->runAction(engine::Sequence::create({
+    engine::Action* hold = engine::Sequence::create({
         engine::Delay::create(kRestSeconds),
         engine::CallFunction::create([this, generation] { handMoveEnded(generation); }),
-    }));
+    });
+    hold->setTag(kHandStepTag);
+    counter->runAction(hold);
 }
 
 void ZKMJPlayer::handMoveEnded(unsigned generation) {
@@ -405,6 +402,7 @@ void ZKMJPlayer::updateHandCard(const uint8_t* indexes, uint8_t count) {
 
 void ZKMJPlayer::updateHandCard(const std::vector<uint8_t>& indexes) {
     ZK_LOGD("updateHandCard");
+    releaseTouchCard();
     CGameLogic* logic = CGameLogic::getInstance();
     std::vector<engine::RefPtr<Card>> taken;
     std::vector<engine::Vec2> gaps;
@@ -416,14 +414,8 @@ void ZKMJPlayer::updateHandCard(const std::vector<uint8_t>& indexes) {
         if (card == nullptr) {
             continue;
         }
-        engine::Vec2 gap = card->getPosition();
-        if (card == m_pTouchCard) {
-            m_pTouchCard = nullptr;
-            m_bTouching = 0;
-            gap = m_TouchCardOrgPos;
-        }
         taken.emplace_back(card);
-        gaps.push_back(gap);
+        gaps.push_back(card->getPosition());
         removeCard(card);
     }
     for (const engine::RefPtr<Card>& card : taken) {
@@ -478,12 +470,7 @@ void ZKMJPlayer::moveWeaveCard(const std::vector<uint8_t>& indexes) {
             }),
         }));
     }
-    if (m_pSeatNode != nullptr) {
-        m_pSeatNode->runAction(engine::Sequence::create({
-            engine::Delay::create(0.4),
-            engine::CallFunction::create([this] { updateShowWeaveCards(false, false); }),
-        }));
-    }
+    redrawLater(0.4);
 }
 
 void ZKMJPlayer::cardMoveBoth(Card*& card, engine::Vec2, engine::Vec2 point) {

@@ -134,7 +134,9 @@ void ZKMJPlayer::showHideCard(uint8_t card, bool isOwn) {
     face->setName("hideCard");
     face->setVisible(false);
     face->setPosition(m_pBigCard->getPosition());
-    face->loadTexture(bigFaceName(card, isOwn), ui::ImageSource::Frame);
+    // A draw that comes masked (no card) shows its back, to its owner too.
+    const bool faceUp = isOwn && CGameLogic::getInstance()->IsValidCard(card);
+    face->loadTexture(bigFaceName(card, faceUp), ui::ImageSource::Frame);
     parent->addChild(face);
 
     back->setName("hideCardBack");

@@ -15,6 +15,7 @@
 #include "platform/ui/Layout.h"
 #include "rules/CGameLogic.h"
 #include "seat/Card.h"
+#include "seat/CardMoves.h"
 #include "seat/ZKMJPlayer.h"
 
 namespace {
@@ -116,6 +117,7 @@ ZKMJPlayer::ColumnSpan ZKMJPlayer::groupsSpan(const std::vector<tagWeaveItem>& g
 // Normal layout -------------------------------------------------------------------------------
 
 void ZKMJPlayer::sortWeaveCards(bool animated) {
+    releaseTouchCard();
     uint8_t counts[kCardIndexCount];
     std::copy(std::begin(m_cbCardIndex), std::end(m_cbCardIndex), counts);
     std::vector<tagWeaveItem> groups;
@@ -185,8 +187,10 @@ void ZKMJPlayer::setCardZorder(engine::Node* node) {
 }
 
 engine::Action* ZKMJPlayer::cardMoveToDelay(Card* card, float, engine::Vec2 position) {
+    // A move that adds up with others on the card: the older layout by value shifts the
+    // whole hand while the cards are still on their way.
     engine::Action* place = engine::Sequence::create({
-        engine::MoveTo::create(kPlaceSeconds, position),
+        CardMoveTo::create(kPlaceSeconds, position),
         engine::CallFunction::create([this, card] { setCardZorder(card); }),
         engine::CallFunction::create([this] { dealStep(); }),
     });
@@ -239,6 +243,9 @@ engine::SpriteFrame* ZKMJPlayer::normalFaceOf(uint8_t code) const {
 }
 
 void ZKMJPlayer::clearHandCards() {
+    // The cards the deal owed the display go with the hand.
+    m_TakenDuringDeal.clear();
+    resetHandState();
     if (m_pHandNode == nullptr) {
         return;
     }
@@ -249,15 +256,8 @@ void ZKMJPlayer::clearHandCards() {
         m_pHandNode->removeChild(child.get());
     }
     m_iFlipCount = 0;
-    m_iSorted = 0;
     m_HandCards.clear();
-    // The dragged card was one of them, and their moves are stopped.
-    m_pTouchCard = nullptr;
-    forgetHandMoves();
     m_FoulCards.clear();
-    // A deal still under way ends with its hand: its fades are stopped and will not report.
-    m_bDealRunning = 0;
-    m_TakenDuringDeal.clear();
 }
 
 void ZKMJPlayer::cleanCardsInfo() {
@@ -272,9 +272,16 @@ void ZKMJPlayer::cleanCardsInfo() {
 }
 
 void ZKMJPlayer::addHandCard(uint8_t card) {
-    if (m_pBigCard != nullptr) {
-        showLastCard(card);
+    if (m_pBigCard == nullptr) {
+        return;
     }
+    // The deal owns its last-card flight and counts its own placements: a card that comes
+    // meanwhile waits for the deal to be over.
+    if (m_bDealRunning) {
+        m_WaitingExtraCards.push_back(card);
+        return;
+    }
+    showLastCard(card);
 }
 
 // Finding cards -------------------------------------------------------------------------------
@@ -381,9 +388,11 @@ void ZKMJPlayer::removeCards(const std::vector<Card*>& cards) {
 // The winning hand -----------------------------------------------------------------------------
 
 void ZKMJPlayer::showHuHandCards(const std::vector<tagWeaveItem>& groups) {
+    // The winning arrangement replaces the hand whatever it was doing.
+    m_TakenDuringDeal.clear();
+    resetHandState();
     m_CursorPos = engine::Vec2(m_CardSize.width / 2, m_fBasePosY);
     m_HandCards.clear();
-    m_pTouchCard = nullptr;
     if (m_pHandNode != nullptr) {
         m_pHandNode->removeAllChildren();
     }
@@ -444,6 +453,7 @@ void ZKMJPlayer::placeWithoutListing(Card* card, bool animated) {
 }
 
 void ZKMJPlayer::sortCards(bool animated) {
+    releaseTouchCard();
     m_CursorPos = engine::Vec2(m_CardSize.width / 2, m_fBasePosY);
     sortSameCards(m_cbCardIndex, animated);
     int columns = 0;
@@ -452,10 +462,9 @@ void ZKMJPlayer::sortCards(bool animated) {
         const uint8_t big = value + 9;
         const bool smallSame = m_cbCardIndex[small] >= 3;
         const bool bigSame = m_cbCardIndex[big] >= 3;
+        // Every column laid out counts, those of a value held three times in both sizes
+        // too, or the shift below would push the hand past the band's right edge.
         columns += (smallSame ? 1 : 0) + (bigSame ? 1 : 0);
-        if (smallSame && bigSame) {
-            columns -= 2;
-        }
         bool placed = false;
         for (const uint8_t index : {big, small}) {
             if (m_cbCardIndex[index] >= 3) {
@@ -478,7 +487,7 @@ void ZKMJPlayer::sortCards(bool animated) {
     if (columns < kColumnCount) {
         const float shift = (kColumnCount - columns) * m_CardSize.width / 2;
         for (const engine::RefPtr<Card>& card : m_HandCards) {
-            card->runAction(engine::MoveBy::create(kPlaceSeconds, engine::Vec2(shift, 0)));
+            card->runAction(CardMoveBy::create(kPlaceSeconds, engine::Vec2(shift, 0)));
         }
     }
 }
@@ -488,9 +497,10 @@ void ZKMJPlayer::showHuHandCards() {
     std::copy(std::begin(m_cbCardIndex), std::end(m_cbCardIndex), counts);
     std::vector<tagWeaveItem> groups;
     CGameLogic::getInstance()->getHuHandWeaveCards(counts, groups);
+    m_TakenDuringDeal.clear();
+    resetHandState();
     addSameCards();
     m_HandCards.clear();
-    m_pTouchCard = nullptr;
     if (m_pHandNode != nullptr) {
         m_pHandNode->removeAllChildren();
     }

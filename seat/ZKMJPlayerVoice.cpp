@@ -259,15 +259,18 @@ void ZKMJPlayer::showHuAnimation(const std::string& name) {
     if (m_pAnimationSp == nullptr) {
         return;
     }
+    // Without its animation the effect sprite would stay shown, with whatever picture it had
+    // last, until the next reset.
+    engine::Animate* play =
+        engine::Animate::create(engine::AnimationCache::getInstance()->getAnimation(name));
+    if (play == nullptr) {
+        ZK_LOGW("ZKMJPlayer::showHuAnimation: no animation \"%s\"", name.c_str());
+        return;
+    }
     engine::Sprite* picture = m_pAnimationSp;
     picture->stopAllActions();
     picture->setScale(1.0f);
     picture->setVisible(true);
-    engine::Animate* play =
-        engine::Animate::create(engine::AnimationCache::getInstance()->getAnimation(name));
-    if (play == nullptr) {
-        return;
-    }
     picture->runAction(engine::Sequence::create({
         play,
         engine::Delay::create(2.0),

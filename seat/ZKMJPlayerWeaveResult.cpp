@@ -102,14 +102,16 @@ void ZKMJPlayer::takeFromHandDisplay(uint8_t card, int copies) {
     updateHandCard(indexes);
 }
 
-void ZKMJPlayer::redrawLater() {
+void ZKMJPlayer::redrawLater(double seconds, bool passed) {
     if (m_pSeatNode == nullptr) {
         return;
     }
-    m_pSeatNode->runAction(engine::Sequence::create({
-        engine::Delay::create(kRedrawDelay),
-        engine::CallFunction::create([this] { updateShowWeaveCards(false, false); }),
-    }));
+    ++m_iWeaveRedrawsDue;
+    m_bLastRedrawPassed = passed ? 1 : 0;
+    runHandStep(seconds, [this, passed] {
+        m_iWeaveRedrawsDue = std::max(0, m_iWeaveRedrawsDue - 1);
+        updateShowWeaveCards(passed, false);
+    });
 }
 
 // Pao
@@ -204,13 +206,7 @@ void ZKMJPlayer::setWeiCardResoult(const CMD_S_UserWeiCard* message, bool isSelf
         takeFromHandDisplay(card, 2);
     }
     showWeaveCardsAction(three, 3, kActionWei, isSelf);
-    if (m_pSeatNode != nullptr) {
-        m_pSeatNode->runAction(engine::Sequence::create({
-            engine::Delay::create(kRedrawDelay),
-            engine::CallFunction::create(
-                [this, wasPassed] { updateShowWeaveCards(wasPassed, false); }),
-        }));
-    }
+    redrawLater(kRedrawDelay, wasPassed);
 }
 
 // Peng
@@ -225,7 +221,7 @@ void ZKMJPlayer::setPengCardResoult(const CMD_S_UserPengCard* message) {
     const uint8_t three[3] = {card, card, card};
     appendWeave(threeOf(three, card, message->wActionOperate, message->wActionExtra));
     showWeaveCardsAction(three, 3, kActionPeng, false);
-    redrawLater();
+    redrawLater(kRedrawDelay);
 }
 
 // Chi
@@ -266,6 +262,6 @@ void ZKMJPlayer::setChiCardResoult(const CMD_S_UserChiCard* message) {
     }
     for (const std::array<uint8_t, 3>& group : panels) {
         showWeaveCardsAction(group.data(), 3, kActionChi, false);
-        redrawLater();
+        redrawLater(kRedrawDelay);
     }
 }

@@ -34,4 +34,8 @@ public:
     // The per-game record layer (`GameRecord`), made in two phases and handed to the release
     // pool; none when its set-up fails.
     virtual engine::Node* createGameRecord() = 0;
+
+    // The local hand's deal is over (its deal-finished message has gone out): the game is
+    // in play from now on.
+    virtual void dealFinished() {}
 };

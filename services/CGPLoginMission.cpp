@@ -90,6 +90,6 @@ void CGPLoginMission::sendRecord(int sub, const std::vector<uint8_t>& body,
     std::memcpy(password, body.data() + passwordOffset, plaza_logon::kPasswordSize);
     if (send(plaza::kMainLogon, sub, body.data(), static_cast<int>(body.size()))) {
         // The plaza answers a logon or registration with its outcome and then the finish.
-        awaitReply(true);
+        expectAnswer();
     }
 }

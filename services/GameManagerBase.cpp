@@ -127,6 +127,13 @@ void GameManagerBase::decideAfterLogon() {
             }
             return;
         case LogonOutcome::AskForSeat:
+            if (privateRequestPending()) {
+                // The player asked for a room of their own, not for any free seat: the request
+                // goes out with the room's private-room info, under the overlay, and the watch
+                // gives it up when that info never comes.
+                ZK_LOGI("GameManagerBase: waiting for the private-room info");
+                return;
+            }
             if (own != nullptr) {
                 removeLoading();
             }
@@ -274,6 +281,27 @@ void GameManagerBase::giveUpConnecting(const std::string& message) {
     removeLoading();
     // After the close: a table that leaves moves the banner to the lobby and resets it.
     notices()->ShowTopMsg(message);
+}
+
+bool GameManagerBase::watchPrivateRequest(bool live, float dt) {
+    // Only the time in service counts: until the logon finishes, the logon watch keeps time.
+    m_fPrivateInfoSeconds = live && privateRequestPending() ? m_fPrivateInfoSeconds + dt : 0.0f;
+    if (m_fPrivateInfoSeconds <= kPrivateInfoTimeout) {
+        return true;
+    }
+    giveUpPrivateRequest();
+    return false;
+}
+
+void GameManagerBase::giveUpPrivateRequest() {
+    ZK_LOGW("GameManagerBase: no private-room info from the room server, the request is given up");
+    m_fPrivateInfoSeconds = 0.0f;
+    // Nothing more goes out for this request: no seat the player did not ask for, and no late
+    // create or join.
+    closeDeliberately(kCloseOrdinary);
+    RestTick();
+    removeLoading();
+    notices()->ShowTopMsgByScript(kPrivateInfoTimeoutText);
 }
 
 void GameManagerBase::onEnterTransitionDidFinish() {}
@@ -442,6 +470,9 @@ void GameManagerBase::upDataTime(float dt) {
         }
     }
     const bool live = m_pRoomConnection->IsService();
+    if (!watchPrivateRequest(live, dt)) {
+        return;
+    }
     if (live && m_eReconnectState == ReconnectState::Watching) {
         m_fHeartbeatSeconds += dt;
     } else if (m_eReconnectState == ReconnectState::MustReconnect) {
@@ -506,6 +537,14 @@ void GameManagerBase::cancelPendingPrivateRequest() {
             dynamic_cast<ZKPrivateScenceBase*>(m_pRoomConnection->GetServerPrivateSink())) {
         scene->cancelPendingAction();
     }
+}
+
+bool GameManagerBase::privateRequestPending() const {
+    if (!m_pRoomConnection) {
+        return false;
+    }
+    auto* scene = dynamic_cast<ZKPrivateScenceBase*>(m_pRoomConnection->GetServerPrivateSink());
+    return scene != nullptr && scene->m_iPendingAction != ZKPrivateScenceBase::kPendingNone;
 }
 
 bool GameManagerBase::hasOpenConnection() const {

@@ -34,6 +34,10 @@ public:
     // as a lost heartbeat would be: a server that accepts and never answers must not keep the
     // loading overlay up for ever.
     static constexpr float kLogonTimeout = 10.0f;
+    // A create or join waits after the logon for the room's private-room info, which sends it;
+    // a server that never sends it must not leave the player waiting for ever.
+    static constexpr float kPrivateInfoTimeout = 10.0f;
+    static constexpr const char* kPrivateInfoTimeoutText = "PrivateInfoTimeout";
     // Connections lost before their logon finished, in a row, before the watch gives up;
     // between them it waits 1, 2, then 4 s.
     static constexpr int kMaxLostLogons = 4;
@@ -151,6 +155,12 @@ private:
     // the overlay removed and the player told.
     void giveUpConnecting(const std::string& message);
     bool connectionOnItsWay() const;
+    // The lobby's private-room scene holds a create or join for this connection.
+    bool privateRequestPending() const;
+    // Counts the seconds in service that a private-room request has waited; false when they
+    // ran out and the request was given up.
+    bool watchPrivateRequest(bool live, float dt);
+    void giveUpPrivateRequest();
     void decideAfterLogon();
     bool hasOpenConnection() const;
     bool hasAttachedTable() const;
@@ -166,6 +176,7 @@ private:
     float m_fLogonSeconds = 0.0f;
     int m_iLostLogons = 0;
     float m_fReconnectPause = 0.0f;
+    float m_fPrivateInfoSeconds = 0.0f;
 };
 
 // What the logon finish leads to, from the own user's room record and the table.

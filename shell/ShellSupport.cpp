@@ -137,18 +137,4 @@ int parseWholeNumber(const std::string& text) {
     return private_room::parseRoomNumber(text.c_str());
 }
 
-bool isWebPageAddress(const std::string& address) {
-    const std::size_t separator = address.find("://");
-    if (separator == std::string::npos || separator + 3 >= address.size()) {
-        return false;
-    }
-    std::string scheme = address.substr(0, separator);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    const bool printable = std::all_of(address.begin(), address.end(), [](unsigned char c) {
-        return c > ' ' && c != 0x7F;
-    });
-    return printable && (scheme == "http" || scheme == "https");
-}
-
 }  // namespace shell

@@ -62,7 +62,5 @@ int parseWholeNumber(const std::string& text);
 // in the C locale (the time of day as hh:mm:ss).
 std::string localTimeText(bool withYear);
 
-// True when the address names a web page that may be opened for the player: http or https.
-bool isWebPageAddress(const std::string& address);
 
 }  // namespace shell

@@ -47,9 +47,9 @@ void SysMsgLayer::onExit() { engine::Layer::onExit(); }
 void SysMsgLayer::onGPPublicNoticeResult(const std::string&, int code, const char* text) {
     LoadingOverlay::getInstance()->remove();
     if (code != 0) {
-        // The placeholder is not a message: it leaves the screen with the failed answer.
+        // The placeholder is not a message: the failed answer replaces it with a word saying so.
         ZK_LOGI("SysMsgLayer: no system notice (%d)", code);
-        setMsg("");
+        setMsg(ui::scriptText(kFailedTextKey));
         return;
     }
     setMsg(utility::gb2312ToUtf8(text != nullptr ? text : ""));
@@ -68,7 +68,10 @@ void SysMsgLayer::setMsg(const std::string& text) {
         content->setTextAreaSize({view.width, 0.0f});
         content->setString(text);
         const engine::Size size = content->getContentSize();
-        scroll->setInnerContainerSize(size);
+        // Never smaller than the view: the container's top sits at the view's top, and a short
+        // text placed at the view's height must fall inside it to be seen.
+        scroll->setInnerContainerSize(
+            {std::max(view.width, size.width), std::max(view.height, size.height)});
         content->setPosition(0.0f, std::max(view.height, size.height));
     }
     shell::bindClick(m_pLayout, "btnBack", true, [this](engine::Node*) { removeFromParent(); });

@@ -12,6 +12,8 @@ public:
     static constexpr const char* kLayoutFile = "Lobby_res/msgLayer.csb";
     // Shown from the opening until the notice arrives.
     static constexpr const char* kPlaceholder = "UserAgreement Usseraa";
+    // The script text shown when the notice cannot be had.
+    static constexpr const char* kFailedTextKey = "SysMsgLoadFailed";
 
     SysMsgLayer();
     ~SysMsgLayer() override;

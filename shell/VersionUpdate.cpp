@@ -6,6 +6,7 @@
 #include "platform/engine/SettingsStore.h"
 #include "platform/ui/SceneReader.h"
 #include "platform/ui/ScriptValues.h"
+#include "services/DownloadPage.h"
 #include "shell/ShellSupport.h"
 #include "shell/ZKGame.h"
 
@@ -26,18 +27,7 @@ bool VersionUpdate::init() {
     return true;
 }
 
-std::string VersionUpdate::downloadPage() {
-    const std::string stored = engine::SettingsStore::getInstance()->getString(ZKGame::kDownloadKey);
-    // The stored page came from the network: only a web page is handed to the browser.
-    if (shell::isWebPageAddress(stored)) {
-        return stored;
-    }
-    if (!stored.empty()) {
-        ZK_LOGW("VersionUpdate: the download page from the server is not a web page; the configured one is used");
-    }
-    const std::string configured = ui::scriptText("PrivateTxtUrl");
-    return shell::isWebPageAddress(configured) ? configured : std::string();
-}
+std::string VersionUpdate::downloadPage() { return download_page::current(); }
 
 void VersionUpdate::openDownloadPage() {
     const std::string page = downloadPage();

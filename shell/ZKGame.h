@@ -5,6 +5,7 @@
 
 #include "platform/engine/Layer.h"
 #include "platform/framework/PublicNoticeService.h"
+#include "services/DownloadPage.h"
 
 namespace engine {
 class Scene;
@@ -17,7 +18,7 @@ class Scene;
 class ZKGame : public engine::Layer, public CGPublicNoticMissionSink {
 public:
     static constexpr const char* kSkinFile = "Script/ZKWidgetSkin.xml";
-    static constexpr const char* kDownloadKey = "DownloadHttp";
+    static constexpr const char* kDownloadKey = download_page::kSettingsKey;
     static constexpr const char* kVersionKey = "AndroidVersion";
     static constexpr float kCheckDelay = 0.1f;
     static constexpr float kFadeInSeconds = 1.0f;

@@ -5,7 +5,6 @@
 #include "platform/engine/Actions.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/SettingsStore.h"
 #include "platform/engine/TouchDispatcher.h"
 #include "platform/framework/TextUtility.h"
 #include "platform/ui/Button.h"
@@ -27,7 +26,7 @@
 #include "shell/RecordLayer.h"
 #include "shell/ShellSupport.h"
 #include "shell/SysMsgLayer.h"
-#include "shell/ZKGame.h"
+#include "shell/VersionUpdate.h"
 #include "shell/ZKPrivateScenceZK.h"
 #include "shell/ZKScenceManager.h"
 #include "table/ZKSetScence.h"
@@ -140,9 +139,9 @@ void ZKHomeScence::onExit() {
 
 void ZKHomeScence::EnterScence() {
     ZK_LOGD("checkInGameServer ----- home");
-    if (m_pPanelBackground != nullptr) {
-        m_pPanelBackground->setVisible(false);
-    }
+    // A panel left open when the lobby was last left goes, listener and all: hiding only its
+    // background would leave an invisible layer over the lobby that swallows every tap.
+    closePlayerPanel();
     upPlayerInfo();
     ZKMJSoundFun::stopBackMusic();
     ZKMJSoundFun::playBackMusic(kMusic);
@@ -224,9 +223,12 @@ void ZKHomeScence::showMsgLayer(engine::Node*) {
 }
 
 void ZKHomeScence::shareDownloadLink() {
-    std::string link = engine::SettingsStore::getInstance()->getString(ZKGame::kDownloadKey);
+    // The stored page came from the network: friends are sent only a web page, as the update
+    // prompt only opens one; otherwise the configured page goes out.
+    const std::string link = VersionUpdate::downloadPage();
     if (link.empty()) {
-        link = ui::scriptText("PrivateTxtUrl");
+        ZK_LOGW("ZKHomeScence: no web page to share");
+        return;
     }
     MissionWeiXin::getInstance()->shareUrlWeiXin(link, ui::scriptText("PrivateTxt2"),
                                                  ui::scriptText("PrivateTxt3"), 0);

@@ -107,6 +107,11 @@ void ZKLogonScence::backToLogin() {
     ZKScenceManager::getInstance()->InLogonScence();
 }
 
+void ZKLogonScence::refuseLogin(const std::string& text) {
+    NoticeMsg::getInstance()->ShowTopMsg(text.empty() ? ui::scriptText(kRefusedTextKey) : text);
+    backToLogin();
+}
+
 void ZKLogonScence::EnterScence() { enableLoginButton(); }
 
 void ZKLogonScence::Button_WeiXinLogon(engine::Node*) {
@@ -136,7 +141,7 @@ void ZKLogonScence::onWxLoginSuccess(WxUserInfo info) {
     // record is refused rather than cut into another account's name.
     if (!plaza_logon::makeLogonAccounts(accountName(), m_kPassword, record)) {
         ZK_LOGW("ZKLogonScence: the WeiXin account cannot log on to the plaza");
-        backToLogin();
+        refuseLogin("");
         return;
     }
     ZK_LOGI("ZKLogonScence: plaza logon of the WeiXin account");
@@ -170,14 +175,14 @@ void ZKLogonScence::RegisterAccount() {
     if (m_kWxUserInfo.openid.empty()) {
         // Nothing to register: the player must be able to try again.
         ZK_LOGW("ZKLogonScence: no WeiXin account to register");
-        backToLogin();
+        refuseLogin("");
         return;
     }
     m_kPassword = weixin_settings::logonPassword();
     CMD_GP_RegisterAccounts record;
     if (!plaza_logon::makeRegisterAccounts(accountName(), m_kWxUserInfo.nickname, m_kWxUserInfo.sex,
                                            m_kPassword, record)) {
-        backToLogin();
+        refuseLogin("");
         return;
     }
     ++m_iRegistrations;
@@ -225,8 +230,10 @@ void ZKLogonScence::onGPIndividualSuccess(int kind, const char* text) {
 }
 
 void ZKLogonScence::onGPIndividualFailure(int kind, const char* text) {
-    ZK_LOGI("ZKLogonScence: modify failed (%d) %s", kind, utf8Of(text).c_str());
-    backToLogin();
+    const std::string reason = utf8Of(text);
+    ZK_LOGI("ZKLogonScence: modify failed (%d) %s", kind, reason.c_str());
+    // The plaza's own words when it gave any; a lost connection brings none.
+    refuseLogin(reason);
 }
 
 void ZKLogonScence::onGPError(int code) {

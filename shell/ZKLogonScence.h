@@ -28,6 +28,7 @@ public:
     static constexpr const char* kSheet = "ui3.plist";
     static constexpr const char* kMusic = "sound/background.mp3";
     static constexpr const char* kAccountsKey = "Accounts";
+    static constexpr const char* kRefusedTextKey = "LogonRefused";
     // Registrations sent for one login at most: a plaza that keeps answering a registration
     // with "unknown account" must not keep the client registering for ever.
     static constexpr int kMaxRegistrations = 2;
@@ -70,6 +71,9 @@ private:
     void moveTo(LoginState next);
     // Back to the start: button enabled, overlay removed, the login scene shown again.
     void backToLogin();
+    // A refusal of the login: the text (the script text "LogonRefused" when it is empty) as the
+    // top message, then back to the start.
+    void refuseLogin(const std::string& text);
     void enableLoginButton();
     void sendModify();
     // The openid as the plaza's account name: in the wire code page when it is UTF-8.

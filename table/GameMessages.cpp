@@ -1,5 +1,7 @@
 #include "table/GameMessages.h"
 
+#include <algorithm>
+
 #include "platform/engine/Log.h"
 #include "platform/framework/ByteStream.h"
 #include "rules/CGameLogic.h"
@@ -33,17 +35,6 @@ void readWeaves(framework::ByteReader& in, tagWeaveItem* weaves, std::size_t cou
     }
 }
 
-// The cards a weave shows (at most four of its places) are cards.
-bool weaveHoldsCards(const tagWeaveItem& weave) {
-    const uint8_t places = weave.cbCardCount < kMaxWeaveCards ? weave.cbCardCount : kMaxWeaveCards;
-    for (uint8_t k = 0; k < places; ++k) {
-        if (!isCard(weave.cbCardData[k])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Counts by card index: no card more often than it is in the deck.
 bool countsInRange(const uint8_t (&counts)[kCardIndexCount]) {
     for (uint8_t count : counts) {
@@ -62,55 +53,99 @@ unsigned total(const uint8_t (&counts)[kCardIndexCount]) {
     return sum;
 }
 
-bool checkGameEnd(const CMD_S_GameEnd& end) {
+// A field read as it came is noted in the log; the record still goes on.
+void note(const char* record, const char* field, unsigned value, const char* kept) {
+    ZK_LOGW("ZKMJGameScence: %s: %s %u out of range, %s", record, field, value, kept);
+}
+
+// A weave's places that hold no card are shown empty.
+void blankNonCards(const char* record, tagWeaveItem& weave) {
+    const uint8_t places = weave.cbCardCount < kMaxWeaveCards ? weave.cbCardCount : kMaxWeaveCards;
+    for (uint8_t k = 0; k < places; ++k) {
+        if (!isCard(weave.cbCardData[k])) {
+            note(record, "weave card", weave.cbCardData[k], "its place left empty");
+            weave.cbCardData[k] = 0;
+        }
+    }
+}
+
+// The first `count` entries of `cards` that are cards, in their order; returns how many.
+uint16_t keepCards(const char* record, const char* field, uint8_t* cards, uint16_t count) {
+    uint16_t kept = 0;
+    for (uint16_t i = 0; i < count; ++i) {
+        if (isCard(cards[i])) {
+            cards[kept++] = cards[i];
+        }
+    }
+    if (kept != count) {
+        ZK_LOGW("ZKMJGameScence: %s: %u %s entries are no card, left out", record,
+                static_cast<unsigned>(count - kept), field);
+    }
+    std::fill(cards + kept, cards + count, uint8_t{0});
+    return kept;
+}
+
+// The xing cards up to the first 0, less those that are no card (with their values).
+void keepXingCards(CMD_S_GameEnd& end) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < CMD_S_GameEnd::kMaxXingCards && end.cbXingCards[i] != 0; ++i) {
+        if (!isCard(end.cbXingCards[i])) {
+            note("CMD_S_GameEnd", "xing card", end.cbXingCards[i], "left out");
+            continue;
+        }
+        end.cbXingCards[kept] = end.cbXingCards[i];
+        end.lXingValues[kept] = end.lXingValues[i];
+        ++kept;
+    }
+    for (std::size_t i = kept; i < CMD_S_GameEnd::kMaxXingCards; ++i) {
+        end.cbXingCards[i] = 0;
+        end.lXingValues[i] = 0;
+    }
+}
+
+// A game end is shown as far as it can be: the server waits for this client's ready after it,
+// so a field that cannot be shown is left out or held to its array, never a reason to drop the
+// whole record. Chairs that are no chair stay as they came; the table indexes nothing with them.
+void tidyGameEnd(CMD_S_GameEnd& end) {
     const char* name = "CMD_S_GameEnd";
     if (!isChairOrNone(end.wHuUser)) {
-        return refuse(name, "wHuUser", end.wHuUser);
+        note(name, "wHuUser", end.wHuUser, "no winner shown");
     }
     if (!isChairOrNone(end.wDianPaoUser)) {
-        return refuse(name, "wDianPaoUser", end.wDianPaoUser);
+        note(name, "wDianPaoUser", end.wDianPaoUser, "no discarder shown");
     }
     if (!isCardOrNone(end.cbHuCard)) {
-        return refuse(name, "cbHuCard", end.cbHuCard);
+        note(name, "cbHuCard", end.cbHuCard, "no winning card shown");
+        end.cbHuCard = 0;
     }
     if (end.wLeftCount > CMD_S_GameEnd::kMaxLeftCards) {
-        return refuse(name, "wLeftCount", end.wLeftCount);
+        note(name, "wLeftCount", end.wLeftCount, "held to the list");
+        end.wLeftCount = CMD_S_GameEnd::kMaxLeftCards;
     }
-    for (std::size_t i = 0; i < end.wLeftCount; ++i) {
-        if (!isCard(end.cbLeftCards[i])) {
-            return refuse(name, "left card", end.cbLeftCards[i]);
-        }
-    }
+    end.wLeftCount = keepCards(name, "left card", end.cbLeftCards, end.wLeftCount);
     unsigned handCards = 0;
-    for (uint8_t count : end.cbHandCount) {
-        if (count > kMaxHandCardCount) {
-            return refuse(name, "cbHandCount", count);
+    for (uint8_t& count : end.cbHandCount) {
+        const unsigned room = CMD_S_GameEnd::kMaxHandCards - handCards;
+        const unsigned held = std::min<unsigned>({count, kMaxHandCardCount, room});
+        if (held != count) {
+            note(name, "cbHandCount", count, "held to the hand cards listed");
+            count = static_cast<uint8_t>(held);
         }
-        handCards += count;
+        handCards += held;
     }
-    if (handCards > CMD_S_GameEnd::kMaxHandCards) {
-        return refuse(name, "hand cards", handCards);
-    }
-    for (uint8_t card : end.cbXingCards) {
-        if (card == 0) {
-            break;
-        }
-        if (!isCard(card)) {
-            return refuse(name, "xing card", card);
-        }
-    }
+    keepXingCards(end);
     if (end.cbWeaveCount > CMD_S_GameEnd::kMaxWeaves) {
-        return refuse(name, "cbWeaveCount", end.cbWeaveCount);
+        note(name, "cbWeaveCount", end.cbWeaveCount, "held to the list");
+        end.cbWeaveCount = CMD_S_GameEnd::kMaxWeaves;
     }
     for (std::size_t i = 0; i < end.cbWeaveCount; ++i) {
-        if (end.WeaveItems[i].cbCardCount > kMaxWeaveCards) {
-            return refuse(name, "weave cbCardCount", end.WeaveItems[i].cbCardCount);
+        tagWeaveItem& weave = end.WeaveItems[i];
+        if (weave.cbCardCount > kMaxWeaveCards) {
+            note(name, "weave cbCardCount", weave.cbCardCount, "held to four");
+            weave.cbCardCount = kMaxWeaveCards;
         }
-        if (!weaveHoldsCards(end.WeaveItems[i])) {
-            return refuse(name, "weave", static_cast<unsigned>(i));
-        }
+        blankNonCards(name, weave);
     }
-    return true;
 }
 
 bool checkStatusPlay(const CMD_S_StatusPlay& play) {
@@ -140,16 +175,20 @@ bool checkStatusPlay(const CMD_S_StatusPlay& play) {
         if (!countsInRange(play.cbFoulCardIndex[chair])) {
             return refuse(name, "passed-card count of chair", static_cast<unsigned>(chair));
         }
-        if (play.cbWeaveCount[chair] > CMD_S_StatusPlay::kWeaveSlots) {
-            return refuse(name, "cbWeaveCount", play.cbWeaveCount[chair]);
-        }
-        for (std::size_t i = 0; i < play.cbWeaveCount[chair]; ++i) {
-            if (!weaveHoldsCards(play.WeaveItemArray[chair][i])) {
-                return refuse(name, "weave of chair", static_cast<unsigned>(chair));
-            }
-        }
     }
     return true;
+}
+
+// A chair listing more weaves than a seat shows keeps the weaves it had (the seat refuses the
+// count), and a weave place that holds no card is shown empty: neither is a reason to drop
+// the rest of the game.
+void tidyStatusPlay(CMD_S_StatusPlay& play) {
+    for (int chair = 0; chair < kGamePlayers; ++chair) {
+        const std::size_t slots = std::min<std::size_t>(play.cbWeaveCount[chair], CMD_S_StatusPlay::kWeaveSlots);
+        for (std::size_t i = 0; i < slots; ++i) {
+            blankNonCards("CMD_S_StatusPlay", play.WeaveItemArray[chair][i]);
+        }
+    }
 }
 
 }  // namespace
@@ -172,7 +211,7 @@ bool read(const void* data, int size, CMD_S_GameStart& out) {
     if (!isChair(record.wBankerUser)) {
         return refuse("CMD_S_GameStart", "wBankerUser", record.wBankerUser);
     }
-    if (!isChair(record.wCurrentUser)) {
+    if (!isChairOrNone(record.wCurrentUser)) {
         return refuse("CMD_S_GameStart", "wCurrentUser", record.wCurrentUser);
     }
     // The bytes that are cards, counted as the hand will count them: no card more often than
@@ -243,7 +282,8 @@ bool read(const void* data, int size, CMD_S_PutCard& out) {
     record.cbCardData = in.u8();
     record.wCurrentUser = in.u16();
     record.cbShow = in.u8();
-    if (!isCard(record.cbCardData)) {
+    // A draw may come masked (no card) to the players who may not see it.
+    if (!isCardOrNone(record.cbCardData)) {
         return refuse("CMD_S_PutCard", "cbCardData", record.cbCardData);
     }
     if (!isChair(record.wCurrentUser)) {
@@ -348,9 +388,7 @@ bool read(const void* data, int size, CMD_S_GameEnd& out) {
     record.lTotalHuDuo = in.i32();
     readWeaves(in, record.WeaveItems, CMD_S_GameEnd::kMaxWeaves);
     record.cbWeaveCount = in.u8();
-    if (!checkGameEnd(record)) {
-        return false;
-    }
+    tidyGameEnd(record);
     out = record;
     return true;
 }
@@ -399,6 +437,7 @@ bool read(const void* data, int size, CMD_S_StatusPlay& out) {
     if (!checkStatusPlay(record)) {
         return false;
     }
+    tidyStatusPlay(record);
     out = record;
     return true;
 }

@@ -108,6 +108,9 @@ bool ZKMJGameScence::init() {
     initQuitLayer();
     initDismissLayer();
     initSeats();
+    // The seats know the centre card and the deal's places from the start: a game restored
+    // before any deal of this run shows its face-down draws there too.
+    handDealPositionsToSeats();
     initSettings();
     initButton();
     initNet();
@@ -247,12 +250,18 @@ void ZKMJGameScence::onExit() {
 }
 
 void ZKMJGameScence::EnterScence() {
+    moveLife(GameLifeCycle::Event::Exit);
     stopAllActions();
     m_pRootNode->setVisible(true);
     defaultState();
     removeChildByTag(kMatchSummaryTag);
     removeChildByTag(kFadeLayerTag);
     m_bTurnTimerRed = 0;
+    if (m_bPrivateEnd != 0) {
+        // That match is over: the record of its games is no record of the next room.
+        m_vecGameScores.clear();
+        m_dwScoresRoomNumber = 0;
+    }
     m_bPrivateEnd = 0;
     for (ZKMJPlayer* seat : m_pPlayers) {
         seat->cleanDeskInfo();
@@ -274,7 +283,6 @@ void ZKMJGameScence::EnterScence() {
         }
     }
     std::memset(m_pUpdateData, 0, sizeof(m_pUpdateData));
-    m_vecGameScores.clear();
     unscheduleUpdate();
     scheduleUpdate();
     if (m_pBtnDismiss != nullptr) {
@@ -322,6 +330,10 @@ void ZKMJGameScence::cleanDeskInfo() {
 }
 
 void ZKMJGameScence::HideAll() {
+    moveLife(GameLifeCycle::Event::Exit);
+    // A recording still held when the table goes must not keep the recorder running and the
+    // sound muted in the lobby.
+    dropRecording();
     m_pRootNode->setVisible(false);
     hide(m_pDismissLayer);
     hide(m_pQuitLayer);
@@ -344,11 +356,9 @@ void ZKMJGameScence::recoverGame() {
         seat->recoverGame();
     }
     unschedule(kAutoReadyKey);
-    stopAllActionsByTag(kAfterDealTag);
     // What was waiting to go out belongs to the table before the drop; the restore decides
     // anew what is due.
-    stopAllActionsByTag(kContinueTag);
-    stopAllActionsByTag(kAutoPassTag);
+    moveLife(GameLifeCycle::Event::Reconnect);
     cleanGameEndInfo();
 }
 
@@ -377,6 +387,12 @@ void ZKMJGameScence::ExitGame() {
 void ZKMJGameScence::OnGFGameClose(int) { ExitGame(); }
 
 void ZKMJGameScence::playVoiceAction(int chair, float seconds) {
+    // The room relays voices of up to eight chairs; a chair beyond the three of this game would
+    // wrap onto another player's seat and show his bubble for a voice he never sent.
+    if (!game_records::isChair(static_cast<unsigned>(chair))) {
+        ZK_LOGW("ZKMJGameScence: voice of chair %d shown on no seat", chair);
+        return;
+    }
     getPlayerByChairID(chair)->playVoiceAction(seconds);
 }
 
@@ -409,12 +425,36 @@ Card* ZKMJGameScence::getCardByType(uint8_t card) { return m_pSelfPlayer->getCar
 
 // Helpers ----------------------------------------------------------------------------------
 
-void ZKMJGameScence::runDelayed(double seconds, int tag, std::function<void()> step) {
-    engine::Action* action = engine::Sequence::create(
-        {engine::Delay::create(seconds), engine::CallFunction::create(std::move(step))});
-    action->setTag(tag);
-    runAction(action);
+void ZKMJGameScence::moveLife(GameLifeCycle::Event event) {
+    const GameLifeCycle::Phase before = m_kLife.phase();
+    if (m_kLife.handle(event)) {
+        phaseEnded(before, event);
+    }
+    // A game result is pending or shown exactly while the game's end runs.
+    m_bWinLayerShow = m_kLife.resultDue() ? 1 : 0;
 }
+
+void ZKMJGameScence::phaseEnded(GameLifeCycle::Phase ended, GameLifeCycle::Event event) {
+    for (ZKMJPlayer* seat : m_pPlayers) {
+        seat->resetHandState();
+    }
+    m_bCardInfoAnimate = false;
+    if (ended == GameLifeCycle::Phase::Ending) {
+        // The open hands and the undrawn cards of the game that has gone.
+        cleanHandCards();
+        cleanLeftCards();
+    }
+    if (ended == GameLifeCycle::Phase::Result) {
+        // The result's ready button goes with it.
+        showReadyButton(false);
+    }
+    // The turn timer belongs to a game in play; a new deal starts it afresh at its first turn.
+    if (event == GameLifeCycle::Event::Deal || !m_kLife.inPlay()) {
+        hideTime();
+    }
+}
+
+void ZKMJGameScence::dealFinished() { moveLife(GameLifeCycle::Event::DealShown); }
 
 void ZKMJGameScence::showReadyButton(bool shown) {
     if (engine::Node* ready = ui::childByName(m_pRootNode, "ready_btn")) {

@@ -15,6 +15,7 @@
 #include "seat/ZKMJTableScene.h"
 #include "services/GameBase.h"
 #include "table/GameEndLayer.h"
+#include "table/GameLifeCycle.h"
 #include "table/GameMessages.h"
 
 namespace engine {
@@ -53,13 +54,14 @@ public:
     static constexpr int kMatchSummaryTag = 520;
     static constexpr const char* kWinLayerName = "winLayerNode";
 
-    // Timed steps on the table node, by tag, so each can be cancelled when it turns stale.
+    // Keys of the timed steps (and passing nodes) of the game's phases (GameLifeCycle): a
+    // step armed again under its key replaces the one still pending.
     static constexpr int kAfterDealTag = 630;
     static constexpr int kContinueTag = 631;       // sub 3 after a turn without a discard
     static constexpr int kAutoPassTag = 632;       // the pass answer of an empty offer
     static constexpr int kWinLayerTimeoutTag = 633;
-    static constexpr int kGameEndStepTag = 634;    // the delayed steps of the game end
     static constexpr int kCardInfoTag = 635;       // the centre card 0.1 s after a refresh
+    static constexpr int kCentreFlightTag = 636;   // the card flying to the centre
 
     // GameState values.
     static constexpr int kStateFree = 0;
@@ -109,6 +111,10 @@ public:
     bool canSendOutCard() const override { return canSendDiscard(); }
     void playChairVoice(uint16_t chair) override;
     engine::Node* createGameRecord() override;
+    void dealFinished() override;
+
+    // The phase of the game and the steps it owns.
+    const GameLifeCycle& lifeCycle() const { return m_kLife; }
 
     // Resets and visits.
     void EnterScence();
@@ -332,8 +338,10 @@ public:
     uint8_t m_bTurnTimerRed = 0;
     uint8_t m_cbGameType = 0;
 
-    // The scores of each game this visit has seen, by chair, for the per-game record.
+    // The scores of each game of the room `m_dwScoresRoomNumber` that this run has seen, by
+    // chair, for the per-game record; a rejoin of the same room keeps them.
     std::vector<std::array<int32_t, 3>> m_vecGameScores;
+    uint32_t m_dwScoresRoomNumber = 0;
 
 private:
     void bindLayout();
@@ -343,8 +351,10 @@ private:
     void initSeats();
     void initSettings();
     void initTurnIndicator();
-    // A timed step on the table node; its tag cancels it when it turns stale.
-    void runDelayed(double seconds, int tag, std::function<void()> step);
+    // The one place the game's phase moves: a phase that ends takes its steps and passing
+    // nodes with it, and the seats' hands come to rest.
+    void moveLife(GameLifeCycle::Event event);
+    void phaseEnded(GameLifeCycle::Phase ended, GameLifeCycle::Event event);
     void setRootText(const char* name, const std::string& text);
     void showReadyButton(bool shown);
     // The large face of a card code, as the centre card shows it.
@@ -401,6 +411,7 @@ private:
                       const std::vector<int32_t>& xingValues);
     void showHuStatistics(WinLayer& result, const CMD_S_GameEnd& end, const std::vector<int32_t>& xingValues);
     void standUpInPublicRoom();
+    void readiedAfterResult();
     void shareScreenshot();
 
     // The restore.
@@ -408,6 +419,7 @@ private:
     void restoreTurn(const CMD_S_StatusPlay& play);
 
     // The match end and the dismiss vote.
+    void keepGameScoresOfRoom(uint32_t roomNumber);
     GameEndLayer::tagPlayerInfo summaryRowOfChair(int chair) const;
     engine::Node* dismissPanel() const;
     std::string nameOfChair(uint32_t chair) const;
@@ -415,6 +427,9 @@ private:
     void showDismissRejected(const CMD_GF_Private_Dismiss_Info& info);
 
     std::unique_ptr<ZKMJPlayer> m_kSeats[3];
+    GameLifeCycle m_kLife{this};
+    // A centre-card refresh still to come animates when any refresh since the last one asked.
+    bool m_bCardInfoAnimate = false;
 };
 
 // The local time now: "%Y-%m-%d %X" when `longForm`, else " %H:%M" (a blank, hours and

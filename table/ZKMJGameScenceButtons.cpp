@@ -17,6 +17,7 @@
 #include "platform/ui/LoadingBar.h"
 #include "platform/ui/ScriptValues.h"
 #include "platform/ui/Text.h"
+#include "services/DownloadPage.h"
 #include "services/MissionWeiXin.h"
 #include "services/PrivateRoomMessages.h"
 #include "seat/ZKMJPlayer.h"
@@ -30,7 +31,6 @@ constexpr float kOperateZoom = -0.4f;
 constexpr float kLongestRecording = 10.0f;
 constexpr float kShortestRecording = 1.0f;
 constexpr const char* kVoiceTimeKey = "voiceTime";
-constexpr const char* kDownloadKey = "DownloadHttp";
 
 std::string textOf(engine::Node* parent, const char* name) {
     auto* text = parent ? ui::findChild<ui::Text>(parent, name) : nullptr;
@@ -119,13 +119,20 @@ void ZKMJGameScence::bindDismissButtonToVote() {
 
 void ZKMJGameScence::ZKMJButton_Ready(engine::Node*) {
     unschedule(kAutoReadyKey);
-    // A ready by hand spends the result's automatic one.
-    stopAllActionsByTag(kWinLayerTimeoutTag);
+    // Pressed while a result is up, this is the result's ready: the same stand-up in a public
+    // room, and the same way on to the summary of an ended match.
+    const bool afterResult = m_kLife.phase() == GameLifeCycle::Phase::Result;
     showReadyButton(false);
     m_pSelfPlayer->clearHandCards();
+    if (afterResult) {
+        standUpInPublicRoom();
+    }
     sendReady();
     defaultState();
     cleanHandCards();
+    if (afterResult) {
+        readiedAfterResult();
+    }
 }
 
 void ZKMJGameScence::SettingCallback(engine::Node*) {
@@ -163,9 +170,11 @@ void ZKMJGameScence::applyDismiss(engine::Node*) {
 // The invitation ----------------------------------------------------------------------------
 
 void ZKMJGameScence::XZDDButton_WeiXinFriend(engine::Node*) {
-    std::string link = engine::SettingsStore::getInstance()->getString(kDownloadKey);
+    // The link goes to friends: only a web page, the plaza's or the configured one.
+    const std::string link = download_page::current();
     if (link.empty()) {
-        link = ui::scriptText("PrivateTxtUrl");
+        ZK_LOGW("ZKMJGameScence: no download page to invite with");
+        return;
     }
     // Built by appending: the player list reads "[A ,B ]".
     std::string players("[");

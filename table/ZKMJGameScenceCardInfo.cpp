@@ -54,7 +54,14 @@ void ZKMJGameScence::updateCardInfo(bool animate) {
     if (auto* count = cardInfoChild<ui::Text>("num")) {
         count->setString(std::to_string(m_iLeftCardCount));
     }
-    runDelayed(0.1, kCardInfoTag, [this, animate] { updateCardInfoCard(animate); });
+    // One refresh at a time: a burst of records (a discard, its pass, the next draw) refreshes
+    // the centre once, for the card that stands there last, with one flight at most.
+    m_bCardInfoAnimate = m_bCardInfoAnimate || animate;
+    m_kLife.after(0.1, kCardInfoTag, [this] {
+        const bool animated = m_bCardInfoAnimate;
+        m_bCardInfoAnimate = false;
+        updateCardInfoCard(animated);
+    });
     updateCardInfoDirection();
 }
 
@@ -68,6 +75,8 @@ void ZKMJGameScence::updateCardInfoCard(bool animate) {
     if (m_pCardInfo == nullptr || bigCard == nullptr) {
         return;
     }
+    // A card still flying in belongs to an earlier centre card.
+    m_kLife.cancel(kCentreFlightTag);
     if (m_bOutCardData == 0) {
         bigCard->setVisible(false);
         return;
@@ -210,7 +219,9 @@ void ZKMJGameScence::update(float dt) {
         }
     }
     showCurrentTime();
-    if (m_pTurnTimer == nullptr) {
+    // The timer counts only while it is shown: once a game is over (or before one has begun at
+    // a table that was used before), the ring must not come back by itself.
+    if (m_pTurnTimer == nullptr || !m_pTurnTimer->isVisible()) {
         return;
     }
     if (m_fTurnPercent <= 0.0f) {

@@ -48,6 +48,7 @@ void ZKMJGameScence::bigCardMove(uint8_t card, engine::Vec2 from, engine::Vec2 t
         return;
     }
     m_pCardInfo->addChild(flying, bigCard->getLocalZOrder());
+    m_kLife.own(flying, kCentreFlightTag);
     flying->stopAllActions();
     flying->setScale(1.0f);
     flying->setVisible(true);
@@ -74,6 +75,7 @@ void ZKMJGameScence::sendCardAction(uint8_t card) {
         return;
     }
     m_pCardInfo->addChild(flying, back->getLocalZOrder());
+    m_kLife.own(flying, kCentreFlightTag);
     flying->setPosition(back->getPosition());
     const std::string face = largeFaceOf(card);
     ui::ImageView* centre = bigCard;

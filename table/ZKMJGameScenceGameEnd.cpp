@@ -2,8 +2,9 @@
 // revealed one every 2 s, the other hands and the undrawn cards laid open, and, 6 s after
 // them, the game result with its ready and share callbacks and the 8 s automatic ready.
 //
-// The steps are timed actions of the table node. Each owns what it needs of the record (a
-// shared copy), so stopping the table's actions frees everything.
+// The steps belong to the game's ending phase (GameLifeCycle): a deal, a status record or a
+// second game end that comes meanwhile ends the phase, and its steps with it. Each step owns
+// what it needs of the record (a shared copy), so the last one to go frees it.
 
 #include <algorithm>
 #include <limits>
@@ -50,6 +51,11 @@ int32_t saturated(int64_t value) {
                                                     std::numeric_limits<int32_t>::max()));
 }
 
+// A game end's chair may be one no seat has (the record is shown as far as it can be).
+int32_t scoreOfChair(const CMD_S_GameEnd& end, unsigned chair) {
+    return game_records::isChair(chair) ? end.lScore[chair] : 0;
+}
+
 const char* huPictureOf(uint32_t kind) {
     switch (kind) {
         case game_cmd::kHuZimo: return "kv_game_res/zimo.png";
@@ -84,15 +90,14 @@ void ZKMJGameScence::OnSubGameEnd(void* data, int size) {
         return;
     }
     ZK_LOGD("OnSubGameEnd");
+    // Nothing of the finished game may still go out or land, and a game end that comes again
+    // starts its own chain over this one.
+    moveLife(GameLifeCycle::Event::GameEnd);
     setGameState(kStateEnded);
-    // Nothing of the finished game may still go out.
-    stopAllActionsByTag(kContinueTag);
-    stopAllActionsByTag(kAutoPassTag);
     if (m_pOperateNode != nullptr) {
         m_pOperateNode->setVisible(false);
     }
     m_pSelfPlayer->removeHideCard();
-    m_bWinLayerShow = 1;
     closeChiChoice();
     m_bLuoSelect = 0;
     hideTime();
@@ -109,7 +114,7 @@ void ZKMJGameScence::OnSubGameEnd(void* data, int size) {
     }
     if (end->wHuUser != game_cmd::kNoChair && isLocalChair(end->wHuUser)) {
         std::vector<tagWeaveItem> weaves(end->WeaveItems, end->WeaveItems + end->cbWeaveCount);
-        runDelayed(kHandStepDelay, kGameEndStepTag, [this, weaves] {
+        m_kLife.after(kHandStepDelay, 0, [this, weaves] {
             m_pSelfPlayer->showHuHandCards(weaves);
             m_bOutCardData = 0;
             updateCardInfoCard(false);
@@ -118,14 +123,10 @@ void ZKMJGameScence::OnSubGameEnd(void* data, int size) {
     const float lastReveal = showFanxing(xingCards, xingValues, static_cast<int>(xingCards.size()),
                                          end->wHuUser);
     showAllHandCards(*end);
-    engine::Action* chain = engine::Sequence::create(
-        {engine::Delay::create(lastReveal + kLeftCardsAfterXing),
-         engine::CallFunction::create([this, end, xingCards] { showLeftCards(*end, xingCards); }),
-         engine::Delay::create(kResultAfterLeftCards),
-         engine::CallFunction::create(
-             [this, end, xingCards, xingValues] { showWinLayer(end, xingCards, xingValues); })});
-    chain->setTag(kGameEndStepTag);
-    runAction(chain);
+    const double leftCardsAt = lastReveal + kLeftCardsAfterXing;
+    m_kLife.after(leftCardsAt, 0, [this, end, xingCards] { showLeftCards(*end, xingCards); });
+    m_kLife.after(leftCardsAt + kResultAfterLeftCards, 0,
+                  [this, end, xingCards, xingValues] { showWinLayer(end, xingCards, xingValues); });
     m_bOutCardData = end->cbHuCard;
     m_vecGameScores.push_back({end->lScore[0], end->lScore[1], end->lScore[2]});
     ZK_LOGD("GameEnd");
@@ -160,7 +161,7 @@ void ZKMJGameScence::showWinnerAndVoices(const CMD_S_GameEnd& end) {
     if (winner != nullptr) {
         winner->showAnimation(huPictureOf(end.dwHuKind));
     }
-    if (end.wDianPaoUser != game_cmd::kNoChair) {
+    if (game_records::isChair(end.wDianPaoUser)) {
         getPlayerByChairID(end.wDianPaoUser)->showAnimation("kv_game_res/fangPao.png");
     }
     if (end.wHuUser == game_cmd::kNoChair) {
@@ -182,7 +183,7 @@ float ZKMJGameScence::showFanxing(const std::vector<uint8_t>& cards,
         return 0.0f;
     }
     if (winnerChair != game_cmd::kNoChair) {
-        runDelayed(kXingInterval, kGameEndStepTag, [this, winnerChair] {
+        m_kLife.after(kXingInterval, 0, [this, winnerChair] {
             if (ZKMJPlayer* winner = seatHoldingChair(winnerChair)) {
                 winner->showAnimation("kv_game_res/fanxing.png");
             }
@@ -194,7 +195,7 @@ float ZKMJGameScence::showFanxing(const std::vector<uint8_t>& cards,
         at += kXingInterval;
         total += values[static_cast<std::size_t>(i)];
         const uint8_t card = cards[static_cast<std::size_t>(i)];
-        runDelayed(at, kGameEndStepTag, [this, card, total, i] { showOnceFanXing(card, total, i); });
+        m_kLife.after(at, 0, [this, card, total, i] { showOnceFanXing(card, total, i); });
     }
     return static_cast<float>(at);
 }
@@ -214,6 +215,7 @@ void ZKMJGameScence::showOnceFanXing(uint8_t card, int64_t runningTotal, int) {
         return;
     }
     m_pCardInfo->addChild(flying, back->getLocalZOrder());
+    m_kLife.own(flying);
     flying->setPosition(back->getPosition());
     flying->runAction(engine::Sequence::create(
         {engine::MoveTo::create(kXingFlightSeconds, bigCard->getPosition()),
@@ -389,17 +391,20 @@ void ZKMJGameScence::cleanGameEndInfo() {
 void ZKMJGameScence::showWinLayer(std::shared_ptr<const CMD_S_GameEnd> end,
                                   const std::vector<uint8_t>& xingCards,
                                   const std::vector<int32_t>& xingValues) {
+    // The result and its automatic ready belong to the result phase: a deal or a status
+    // record that comes meanwhile takes both away, and a ready spends them.
+    moveLife(GameLifeCycle::Event::ResultShown);
     cleanDeskInfo();
     // A result that cannot be made still leaves the ready button and the automatic ready,
     // so the next game is never blocked by it.
     WinLayer* result = engine::createObject<WinLayer>();
     if (result != nullptr) {
         addChild(result, 0, kWinLayerName);
+        m_kLife.own(result);
     } else {
         ZK_LOGW("ZKMJGameScence: the game result could not be made");
     }
-    stopAllActionsByTag(kWinLayerTimeoutTag);
-    runDelayed(kAutoReadyDelay, kWinLayerTimeoutTag, [this] { winLayerTimeout(); });
+    m_kLife.after(kAutoReadyDelay, kWinLayerTimeoutTag, [this] { winLayerTimeout(); });
     showReadyButton(true);
     if (m_pOperateNode != nullptr) {
         m_pOperateNode->setVisible(false);
@@ -418,7 +423,7 @@ void ZKMJGameScence::fillWinLayer(WinLayer& result, const CMD_S_GameEnd& end,
     result.setRootInfo(std::to_string(m_dwRoomNumber), "", "",
                        std::to_string(m_iPlayCount) + "/" + std::to_string(m_iTotalCount));
     result.showLeftCards(end.cbLeftCards, end.wLeftCount, xingCards, xingValues);
-    const int32_t winnerScore = draw ? 0 : end.lScore[end.wHuUser];
+    const int32_t winnerScore = draw ? 0 : scoreOfChair(end, end.wHuUser);
     result.showWeaveCards(end.WeaveItems, winnerScore, end.cbWeaveCount);
 
     ZKMJPlayer* seats[3] = {};
@@ -430,7 +435,7 @@ void ZKMJGameScence::fillWinLayer(WinLayer& result, const CMD_S_GameEnd& end,
         const int chair = seat->GetChairID();
         seats[view] = seat;
         names[seat->getIdex()] = seat->GetNickName();
-        scores[view] = game_records::isChair(static_cast<unsigned>(chair)) ? end.lScore[chair] : 0;
+        scores[view] = scoreOfChair(end, static_cast<unsigned>(chair));
         states[view] = chair == end.wHuUser         ? WinLayer::WinStateWinner
                        : chair == end.wDianPaoUser ? WinLayer::WinStateProvider
                                                     : WinLayer::WinStateLoser;
@@ -448,7 +453,7 @@ void ZKMJGameScence::showHuStatistics(WinLayer& result, const CMD_S_GameEnd& end
     }
     const int64_t bonus = static_cast<int64_t>(end.lTotalHuDuo) - end.lHuDuo - xingTotal;
     const int32_t rate = (m_dwPlayRule & kRoomRuleZimoDouble) != 0 ? 2 : 1;
-    const int32_t score = end.wHuUser == game_cmd::kNoChair ? 0 : end.lScore[end.wHuUser];
+    const int32_t score = scoreOfChair(end, end.wHuUser);
     const int32_t special = saturated(bonus);
     const int32_t diHu = end.dwHuKind == game_cmd::kHuDiHu ? special : 0;
     const int32_t zimo = end.dwHuKind == game_cmd::kHuZimo ? special : 0;
@@ -458,16 +463,10 @@ void ZKMJGameScence::showHuStatistics(WinLayer& result, const CMD_S_GameEnd& end
 }
 
 void ZKMJGameScence::winLayerReady() {
-    // The automatic ready is spent: a second ready must not go out, nor a stand-up land in
-    // the next game.
-    stopAllActionsByTag(kWinLayerTimeoutTag);
     standUpInPublicRoom();
     showReadyButton(false);
     sendReady();
-    m_bWinLayerShow = 0;
-    if (m_bPrivateEnd != 0) {
-        showGameEndLayer();
-    }
+    readiedAfterResult();
 }
 
 void ZKMJGameScence::winLayerTimeout() {
@@ -475,7 +474,13 @@ void ZKMJGameScence::winLayerTimeout() {
     sendReady();
     showReadyButton(false);
     removeChildByName(kWinLayerName);
-    m_bWinLayerShow = 0;
+    readiedAfterResult();
+}
+
+// The result is over however the player readied: the automatic ready is spent (no second
+// ready, no stand-up in the next game), and an ended match goes on to its summary.
+void ZKMJGameScence::readiedAfterResult() {
+    moveLife(GameLifeCycle::Event::Ready);
     if (m_bPrivateEnd != 0) {
         showGameEndLayer();
     }

@@ -70,6 +70,7 @@ void ZKMJGameScence::showGameEndLayer() {
         return;
     }
     addChild(summary, 0, kMatchSummaryTag);
+    moveLife(GameLifeCycle::Event::RoomEnd);
     std::array<RankedRow, 3> ranked;
     for (int chair = 0; chair < 3; ++chair) {
         ranked[static_cast<std::size_t>(chair)] = {getPlayerByChairID(chair), summaryRowOfChair(chair)};
@@ -83,6 +84,15 @@ void ZKMJGameScence::showGameEndLayer() {
     }
     summary->showGameEndInfo(seats, static_cast<int>(m_dwRoomNumber), gettimecurrent(true),
                              m_iPlayCount, rows, 3, static_cast<int>(m_dwCreatorUserID));
+}
+
+void ZKMJGameScence::keepGameScoresOfRoom(uint32_t roomNumber) {
+    // Entering the table again mid-match (a rejoin) is the same room: its games stay on the
+    // sheet. Another room starts a sheet of its own.
+    if (roomNumber != m_dwScoresRoomNumber) {
+        m_vecGameScores.clear();
+        m_dwScoresRoomNumber = roomNumber;
+    }
 }
 
 engine::Node* ZKMJGameScence::createGameRecord() {

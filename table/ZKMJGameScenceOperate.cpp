@@ -65,9 +65,9 @@ int hitRow(const std::vector<engine::Node*>& rows, engine::Node* panel, engine::
 
 void ZKMJGameScence::operateNotifyShow(uint8_t) {
     // Whatever is still waiting to answer an earlier offer would answer this one.
-    stopAllActionsByTag(kAutoPassTag);
+    m_kLife.cancel(kAutoPassTag);
     if (m_dwActionMask == 0) {
-        runDelayed(kAutoPassDelay, kAutoPassTag, [this] { autoPassOperate(); });
+        m_kLife.after(kAutoPassDelay, kAutoPassTag, [this] { autoPassOperate(); });
         return;
     }
     closeChiChoice();
@@ -148,14 +148,19 @@ void ZKMJGameScence::onBtnChi(engine::Node*) {
     if (!m_pChiCardInfo) {
         m_pChiCardInfo = std::make_unique<std::array<tagChiCardInfo, kMaxChiCount>>();
     }
-    if (m_bOutCardData != 0) {
-        ZK_LOGD("onBtnchi:chiStart");
-        std::memset(m_pChiCardInfo->data(), 0, sizeof(tagChiCardInfo) * kMaxChiCount);
-        const uint8_t count = CGameLogic::getInstance()->GetActionChiCard(
-            m_pSelfPlayer->m_cbCardIndex, m_bOutCardData, m_pChiCardInfo->data());
-        ZK_LOGD("ChiCount:%d", count);
-        chiStart(m_pChiCardInfo->data(), count);
+    if (m_bOutCardData == 0) {
+        // No card to eat (a restored offer can name none): there are no rows to choose from,
+        // so the panel stays and the offer can still be passed or otherwise answered. Hiding
+        // it would leave the server waiting for an answer that can no longer be given.
+        ZK_LOGW("ZKMJGameScence: chi pressed with no centre card; the offer stays open");
+        return;
     }
+    ZK_LOGD("onBtnchi:chiStart");
+    std::memset(m_pChiCardInfo->data(), 0, sizeof(tagChiCardInfo) * kMaxChiCount);
+    const uint8_t count = CGameLogic::getInstance()->GetActionChiCard(
+        m_pSelfPlayer->m_cbCardIndex, m_bOutCardData, m_pChiCardInfo->data());
+    ZK_LOGD("ChiCount:%d", count);
+    chiStart(m_pChiCardInfo->data(), count);
     if (m_pOperateNode != nullptr) {
         m_pOperateNode->setVisible(false);
     }

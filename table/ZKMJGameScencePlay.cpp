@@ -110,11 +110,10 @@ void ZKMJGameScence::turnReset(int actingChair) {
     cancelContinue();
 }
 
-void ZKMJGameScence::cancelContinue() { stopAllActionsByTag(kContinueTag); }
+void ZKMJGameScence::cancelContinue() { m_kLife.cancel(kContinueTag); }
 
 void ZKMJGameScence::sendContinueAfter(double seconds) {
-    cancelContinue();
-    runDelayed(seconds, kContinueTag, [this] { SendSocketData(game_cmd::SUB_C_CONTINUE_CARD); });
+    m_kLife.after(seconds, kContinueTag, [this] { SendSocketData(game_cmd::SUB_C_CONTINUE_CARD); });
 }
 
 bool ZKMJGameScence::isLocalChair(int chair) const {
@@ -155,21 +154,25 @@ void ZKMJGameScence::peng(uint8_t card) {
 // The deal ------------------------------------------------------------------------------------
 
 void ZKMJGameScence::OnSubGameStart(void* data, int size) {
-    // The size is checked before anything changes: a broken deal must not half-reset the table.
-    CMD_S_GameStart start;
-    if (!game_records::read(data, size, start)) {
-        return;
-    }
+    // A game start means a game is on, even one whose record is broken: the entry's ready
+    // button and the fanxing text go, and the dismiss button asks for a vote. Nothing else
+    // changes before the record has read, so a broken deal never half-resets the table.
     m_isFirstGame = 0;
     ZK_LOGD("OnSubGameStart");
     setRootText("textFanxing", "");
     bindDismissButtonToVote();
+    CMD_S_GameStart start;
+    if (!game_records::read(data, size, start)) {
+        return;
+    }
 
+    // A new game: whatever the last one still had running (its end, its result, its
+    // automatic ready) ends here.
+    moveLife(GameLifeCycle::Event::Deal);
     defaultState();
     if (m_pBtnSetting != nullptr) {
         m_pBtnSetting->setVisible(true);
     }
-    m_bWinLayerShow = 0;
     if (m_pBtnQuit != nullptr) {
         m_pBtnQuit->setVisible(false);
     }
@@ -190,12 +193,15 @@ void ZKMJGameScence::OnSubGameStart(void* data, int size) {
     m_wBankerUser = start.wBankerUser;
     m_wCurrentUser = start.wCurrentUser;
     handDealPositionsToSeats();
+    for (ZKMJPlayer* seat : m_pPlayers) {
+        seat->cleanDeskInfo();
+    }
 
     const engine::Vec2 origin =
         m_pCardInfo ? m_pRootNode->convertToWorldSpace(m_pCardInfo->getPosition()) : engine::Vec2{};
     const float deal = m_pSelfPlayer->startGame(start.cbCardData, this, handSize, origin);
     const uint8_t extraCard = start.cbCardData[kMaxHandCardCount - 1];
-    runDelayed(deal + kAfterDealDelay, kAfterDealTag, [this, extraCard] { afterDeal(extraCard); });
+    m_kLife.after(deal + kAfterDealDelay, kAfterDealTag, [this, extraCard] { afterDeal(extraCard); });
 
     m_iLeftCardCount = 19;
     setLocalMayDiscard(false);
@@ -225,7 +231,6 @@ void ZKMJGameScence::handDealPositionsToSeats() {
         if (bigCard != nullptr) {
             seat->m_pBigCard = bigCard;
         }
-        seat->cleanDeskInfo();
     }
 }
 
@@ -483,7 +488,17 @@ void ZKMJGameScence::OnOutFoulCard(void* data, int size) {
     }
     ZKMJPlayer* seat = getPlayerByChairID(passed.wChairID);
     seat->addFoulCard(passed.cbCardData);
+    // The passed card leaves the centre: a refresh or a flight still to come for it must not
+    // bring it back (the discard and its pass may arrive in one read).
+    m_kLife.cancel(kCardInfoTag);
+    m_kLife.cancel(kCentreFlightTag);
+    m_bCardInfoAnimate = false;
+    if (m_bOutCardData == passed.cbCardData) {
+        m_bOutCardData = 0;
+    }
     if (auto* bigCard = cardInfoChild<ui::ImageView>("bigCard")) {
+        // What flies into the passed cards is the card passed, whatever the centre showed last.
+        bigCard->loadTexture(largeFaceOf(passed.cbCardData), ui::ImageSource::Frame);
         bigCard->setVisible(false);
         seat->bigCardMoveToFoul(bigCard, worldPositionOf(bigCard));
     }

@@ -18,29 +18,23 @@ constexpr double kRestoredContinueDelay = 2.0;
 }  // namespace
 
 bool ZKMJGameScence::OnEventSceneMessage(uint8_t status, bool, void* data, int size) {
-    bool restored = false;
+    // A record that does not read restores nothing (the table keeps what it shows and waits
+    // for a good one), but the status the server named holds: the game is free, or in play.
     int state = m_iGameState;
     if (status == game_cmd::kStatusFree) {
-        restored = OnFreeScence(data, size);
+        moveLife(GameLifeCycle::Event::StatusFree);
+        OnFreeScence(data, size);
         state = kStateFree;
     } else if (status == game_cmd::kStatusPlay) {
-        restored = OnPlayScence(data, size);
+        moveLife(GameLifeCycle::Event::StatusPlay);
+        OnPlayScence(data, size);
         state = kStatePlaying;
     } else {
         ZK_LOGW("ZKMJGameScence: scene of game status %u not handled", static_cast<unsigned>(status));
     }
     LoadingOverlay::getInstance()->remove();
-    // A record that does not read changes nothing: the table keeps what it shows and waits
-    // for a good one.
-    if (!restored) {
-        return true;
-    }
     setGameState(state);
     updateCardInfo(false);
-    // A game end whose steps still run brings its result yet: the match summary waits for it.
-    if (getActionByTag(kGameEndStepTag) == nullptr) {
-        m_bWinLayerShow = 0;
-    }
     return true;
 }
 
@@ -84,6 +78,7 @@ bool ZKMJGameScence::OnPlayScence(void* data, int size) {
     m_wOutCardUser = play.wOutCardUser;
     m_bOutCardData = play.cbOutCardData;
     m_iLeftCardCount = play.cbLeftCardCount;
+    handDealPositionsToSeats();
     for (int chair = 0; chair < 3; ++chair) {
         restoreSeat(play, chair);
     }

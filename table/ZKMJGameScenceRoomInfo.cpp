@@ -56,6 +56,7 @@ void ZKMJGameScence::OnSocketSubPrivateRoomInfo(CMD_GF_Private_Room_Info* info) 
     setPlayCount(static_cast<int>(info->dwPlayedCount));
     m_dwPlayRule = info->dwPlayRule;
     m_cbGameType = info->cbRoomType;
+    keepGameScoresOfRoom(info->dwRoomNumber);
     showRoomInfo(info->dwPlayRule, info->dwRoomNumber, info->cbRoomType);
 }
 

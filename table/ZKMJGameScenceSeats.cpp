@@ -72,6 +72,9 @@ void ZKMJGameScence::OnEventUserLeave(IClientUserItem* item, bool lookon) {
         return;
     }
     GameBase::OnEventUserLeave(item, lookon);
+    // The card-info panel and the invitation follow how many seats are taken: a leave or a
+    // stand-up changes that as much as a status change does.
+    updateCardInfo(false);
 }
 
 void ZKMJGameScence::OnEventUserStatus(GamePlayer* seat) {

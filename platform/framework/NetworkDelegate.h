@@ -18,6 +18,9 @@ inline constexpr int kBadFrame = 1001;      // a frame header announced a body o
 inline constexpr int kBadMessage = 1002;    // a platform message whose body does not parse
 inline constexpr int kSendOverflow = 1003;  // the peer stopped reading and the queue filled
 inline constexpr int kReceiveOverflow = 1004;  // the peer sent faster than the client decodes
+// The plaza logon's own: the connection closed (by the plaza, or on a refused reply) before the
+// logon or registration was answered.
+inline constexpr int kClosedBeforeAnswer = 1005;
 }  // namespace NetError
 
 // What a connection reports, on the main thread, from inside the frame's network poll.

@@ -32,13 +32,31 @@ tagGameServer readServerEntry(ByteReader& reader) {
 PlazaLoginService::PlazaLoginService(const char* address, int port)
     : RequestMission(address, port) {}
 
+void PlazaLoginService::expectAnswer() {
+    m_bAnswerDue = true;
+    awaitReply(true);
+}
+
+void PlazaLoginService::stop() {
+    m_bAnswerDue = false;
+    RequestMission::stop();
+}
+
 void PlazaLoginService::onEventTCPSocketShut() {
     ZK_LOGI("PlazaLoginService: connection closed");
+    if (m_bAnswerDue) {
+        m_bAnswerDue = false;
+        ZK_LOGW("PlazaLoginService: closed before the logon was answered");
+        if (m_pSink != nullptr) {
+            m_pSink->onGPError(NetError::kClosedBeforeAnswer);
+        }
+    }
     LoadingOverlay::getInstance()->remove();
 }
 
 void PlazaLoginService::onEventTCPSocketError(int code) {
     ZK_LOGW("PlazaLoginService: connection error %d", code);
+    m_bAnswerDue = false;
     if (m_pSink != nullptr) {
         m_pSink->onGPError(code);
     }
@@ -98,6 +116,7 @@ bool PlazaLoginService::onLogonSuccess(const uint8_t* data, int size) {
     setFixedText(user->szUserChannel, reader.fixedText(32));
     setFixedText(user->szPhoneNumber, reader.fixedText(12));
     ZK_LOGD("PlazaLoginService: logon success, user %u", user->dwUserID);
+    m_bAnswerDue = false;
     global->upPlayerInfo();
     if (m_pSink != nullptr) {
         m_pSink->onGPLoginSuccess();
@@ -115,6 +134,7 @@ bool PlazaLoginService::onLogonFailure(const uint8_t* data, int size) {
     const std::string text = utility::gb2312ToUtf8(reader.restText());
     ZK_LOGI("PlazaLoginService: logon refused, code %d", code);
     // The answer is in; the connection stays open for a registration, which waits anew.
+    m_bAnswerDue = false;
     awaitReply(false);
     if (m_pSink != nullptr) {
         m_pSink->onGPLoginFailure(static_cast<unsigned int>(code), text.c_str());

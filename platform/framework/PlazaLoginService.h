@@ -37,9 +37,15 @@ public:
     void setMissionSink(IGPLoginMissionSink* sink) { m_pSink = sink; }
     IGPLoginMissionSink* getMissionSink() const { return m_pSink; }
 
+    void stop() override;
     void onEventTCPSocketShut() override;
     void onEventTCPSocketError(int code) override;
     bool onEventTCPSocketRead(int main, int sub, void* data, int size) override;
+
+protected:
+    // A logon or registration went out: until it is answered, a connection that closes is a
+    // failure the sink hears of (kClosedBeforeAnswer), so the login never ends in silence.
+    void expectAnswer();
 
 private:
     bool onLogonReply(int sub, const uint8_t* data, int size);
@@ -49,6 +55,7 @@ private:
     void onLogonFinish();
 
     IGPLoginMissionSink* m_pSink = nullptr;
+    bool m_bAnswerDue = false;
 };
 
 }  // namespace framework

@@ -565,7 +565,10 @@ bool RoomServerConnection::onPrivateMessage(uint16_t sub, uint8_t* data, std::si
         case room::kSubCreateSuccess: {
             CMD_GR_Create_Private_Sucess record;
             if (!readCreatePrivateSuccess(data, size, record)) {
-                return false;
+                // A room record, not the connection's own: one the client cannot read is
+                // dropped, as a game message is, and the room goes on.
+                ZK_LOGW("RoomServerConnection: create success of %zu bytes dropped", size);
+                return true;
             }
             if (m_pPrivateSink != nullptr) {
                 m_pPrivateSink->OnSocketSubPrivateCreateSuceess(&record);
@@ -582,7 +585,8 @@ bool RoomServerConnection::onPrivateMessage(uint16_t sub, uint8_t* data, std::si
         case room::kSubPrivateDismiss: {
             CMD_GF_Private_Dismiss_Info info;
             if (!readPrivateDismissInfo(data, size, info)) {
-                return false;
+                ZK_LOGW("RoomServerConnection: dismiss info of %zu bytes dropped", size);
+                return true;
             }
             reportPrivate(info, &IServerPrivateSink::OnSocketSubPrivateDismissInfo,
                           &IClientKernelSink::OnSocketSubPrivateDismissInfo);

@@ -239,6 +239,85 @@ TEST_F(Deal, TheLastCardAtAnotherSeatShowsOnlyTheFlight) {
     }
 }
 
+// The flip deal the seat offers beside the fading one: a back flies from the deal origin to
+// each card's place and turns into the card; the hand is laid out when the deal's cards have
+// all turned (twenty of a banker's 21, whose last card comes apart).
+TEST_F(Deal, AFlipDealTurnsEachCardAtItsPlaceAndThenLaysTheHandOut) {
+    const struct {
+        const char* name;
+        std::vector<uint8_t> cards;
+        int dealCount;
+    } cases[] = {
+        {"three cards", {small(4), big(4), small(9)}, 3},
+        {"a banker's twenty", std::vector<uint8_t>(std::begin(kDealt), std::begin(kDealt) + 20), 21},
+    };
+    for (const auto& flip : cases) {
+        SCOPED_TRACE(flip.name);
+        local().cleanDeskInfo();
+        setHand(flip.cards);
+        local().resetHandCards();
+        const std::string laidOut = handLayout(local());
+        const std::vector<engine::RefPtr<Card>> cards = local().m_HandCards;
+        local().m_iDealCardCount = flip.dealCount;
+        local().m_SendCardOrgPos = engine::Vec2(100, 300);
+        const float w = local().m_CardSize.width;
+        const auto target = [&](std::size_t i) {
+            return engine::Vec2(local().m_fOrgPosX + static_cast<float>(i % 10) * w,
+                                local().m_fBasePosY + 4 * local().m_fLayerHeight +
+                                    static_cast<float>(i / 10) * 60.0f);
+        };
+        for (std::size_t i = 0; i < cards.size(); ++i) {
+            local().cardMoveToAndFlip(cards[i].get(), 0.1f * static_cast<float>(i), target(i));
+        }
+        int backs = 0;
+        for (engine::Node* child : local().m_pHandNode->getChildren()) {
+            auto* back = dynamic_cast<engine::Sprite*>(child);
+            if (back != nullptr && back->getPictureName() == "normalCardBack.png") {
+                ++backs;
+                EXPECT_EQ(back->getPosition(), engine::Vec2(100, 300));
+            }
+        }
+        EXPECT_EQ(backs, static_cast<int>(cards.size()));
+        for (const auto& card : cards) {
+            EXPECT_FALSE(card->isVisible()) << "the card waits for its back";
+        }
+
+        // The first card turns 0.4 s after its back set off, in 0.2 s, mirrored twice so that
+        // it reads the right way round.
+        harness.advance(0.4 + 0.2 + testing_support::EngineHarness::kFrame);
+        EXPECT_TRUE(cards[0]->isVisible());
+        EXPECT_EQ(cards[0]->getPosition(), target(0));
+        EXPECT_TRUE(cards[0]->isFlippedX());
+        EXPECT_FLOAT_EQ(cards[0]->getScaleX(), -1.0f);
+        EXPECT_EQ(cards[0]->getPictureName(),
+                  local().getCardNameByIndex(indexOf(cards[0]->m_cbCardData), CARD_SIZE_NORMAL));
+
+        // Until the last card has turned, the cards stay where they turned.
+        harness.advance(0.1 * static_cast<double>(cards.size() - 1) - 0.05);
+        EXPECT_EQ(cards[0]->getPosition(), target(0));
+        harness.advance(0.05 + 0.2);
+        EXPECT_EQ(handLayout(local()), laidOut);
+        EXPECT_EQ(local().m_iFlipCount, 0);
+        int backsLeft = 0;
+        for (engine::Node* child : local().m_pHandNode->getChildren()) {
+            backsLeft += dynamic_cast<Card*>(child) == nullptr ? 1 : 0;
+        }
+        EXPECT_EQ(backsLeft, 0);
+        EXPECT_EQ(table->countSent(5), 0) << "the flip deal tells the server nothing";
+    }
+
+    // A card given its face by hand: in front when it stands on the lowest layer.
+    for (const float rise : {0.0f, 0.5f, 40.0f}) {
+        Card* card = Card::create(big(3));
+        ASSERT_NE(card, nullptr);
+        local().m_pHandNode->addChild(card);
+        card->setPosition(engine::Vec2(200, local().m_fBasePosY + rise));
+        local().showFrontCard(card);
+        EXPECT_EQ(card->getPictureName(), "b_card3.png");
+        EXPECT_EQ(card->getLocalZOrder(), rise > 0.0f ? 101 : 102) << rise;
+    }
+}
+
 TEST_F(Deal, ADealtHandLooksLikeAPlayersHand) {
     sitDown(1, UserSpec(2, 1).named("下家"));
     sitDown(2, UserSpec(3, 2).named("上家"));
@@ -247,6 +326,43 @@ TEST_F(Deal, ADealtHandLooksLikeAPlayersHand) {
     harness.advance(3.5);
     ASSERT_EQ(table->countSent(5), 1);
     EXPECT_TRUE(harness.capturePng(capturePath("seat_dealt_hand.png")));
+
+    // What the capture shows: the 21 cards in eight columns centred on the band (the groups,
+    // then the singles four to a column), each card fully shown with its lower neighbour in
+    // front, and nothing of the deal left in flight.
+    EXPECT_EQ(handLayout(local()),
+              "1:b2 b2 b2 | 2:b7 s7 s7 | 3:s4 s4 | 4:s1 s2 s3 | 5:b8 b9 b10 | 6:b6 s6 | "
+              "7:s9 s10 b5 b3 | 8:b1");
+    ASSERT_EQ(local().m_HandCards.size(), 21u);
+    const int kZOrder[4] = {102, 101, 100, 99};
+    for (const auto& card : local().m_HandCards) {
+        EXPECT_TRUE(utility::isNodeVisible(card.get()));
+        EXPECT_EQ(card->getOpacity(), 255);
+        EXPECT_EQ(card->getPictureName(),
+                  local().getCardNameByIndex(indexOf(card->m_cbCardData), CARD_SIZE_NORMAL));
+        const long layer = std::lround((card->getPosition().y - local().m_fBasePosY) /
+                                       local().m_fLayerHeight);
+        ASSERT_GE(layer, 0);
+        ASSERT_LT(layer, 4);
+        EXPECT_EQ(card->getLocalZOrder(), kZOrder[layer]);
+    }
+    EXPECT_EQ(local().m_pHandNode->getChildrenCount(), 21u) << "no back left among the cards";
+    EXPECT_TRUE(local().m_SendCardBacks.empty());
+    EXPECT_EQ(local().m_pSeatNode->getChildByName("lastCardClone"), nullptr);
+    EXPECT_EQ(local().m_pSeatNode->getChildByName("lastCardBackClone"), nullptr);
+    // The heads: each name, the banker mark on the local seat only, no ready mark.
+    const char* names[] = {"本家", "下家", "上家"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_TRUE(utility::isNodeVisible(seat(i).m_pHeadNode));
+        EXPECT_EQ(seat(i).m_pNameTxt->getString(), names[i]);
+        EXPECT_TRUE(utility::isNodeVisible(seat(i).m_pNameTxt));
+        EXPECT_EQ(utility::isNodeVisible(seat(i).m_pBankerImg), i == 0);
+        EXPECT_FALSE(utility::isNodeVisible(seat(i).m_pReadySp));
+        if (i > 0) {
+            EXPECT_TRUE(seat(i).m_HandCards.empty()) << "no other hand is known";
+        }
+    }
 }
 
 }  // namespace

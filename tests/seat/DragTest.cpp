@@ -1,8 +1,6 @@
 // Dragging hand cards: picking, dropping by the drop rules, playing above the play line and
 // closing the gaps that cards leave.
 #include <cmath>
-#include <map>
-#include <sstream>
 #include <tuple>
 
 #include "seat/SeatTestWorld.h"
@@ -53,26 +51,7 @@ protected:
         }
     }
 
-    // The hand as "column:bottom..top | ...", columns in card widths from column 0.
-    std::string layoutText() const {
-        std::map<float, std::map<float, std::string>> columns;
-        for (const auto& card : local_()->m_HandCards) {
-            const engine::Vec2 at = card->getPosition();
-            const float column = std::round((at.x - local_()->m_fOrgPosX) / w * 2) / 2;
-            columns[column][at.y] +=
-                (columns[column][at.y].empty() ? "" : "+") + cardName(card->m_cbCardData);
-        }
-        std::ostringstream text;
-        for (const auto& [column, cards] : columns) {
-            text << (text.tellp() > 0 ? " | " : "") << column << ":";
-            bool first = true;
-            for (const auto& [y, name] : cards) {
-                text << (first ? "" : " ") << name;
-                first = false;
-            }
-        }
-        return text.str();
-    }
+    std::string layoutText() const { return handLayout(*local_()); }
 
     void dragFromTo(engine::Vec2 from, engine::Vec2 to) {
         harness.touchDown(world(from));
@@ -381,6 +360,82 @@ TEST_F(Drag, TheServerTakingCardsCancelsARunningDrag) {
     settle();
     EXPECT_EQ(layoutText(), "4:s2 | 5:s3");
     EXPECT_TRUE(table->sent.empty());
+}
+
+struct InsertCase {
+    const char* name;
+    std::vector<std::tuple<uint8_t, float, int>> hand;
+    uint8_t card;
+    engine::Vec2 start;  // column, layer
+    engine::Vec2 point;  // where the finger left the card: column, layer
+    engine::Vec2 other;
+    const char* after;
+};
+
+// The insert between columns that the seat offers beside the drop rules: the cards above the
+// card's slot drop, the others make room (both sides by half a width, or one side by a width
+// when the hand reaches the other edge) and the card goes into the room.
+TEST_F(Drag, AnInsertMakesRoomBesideThePointAndDropsTheCardsAbove) {
+    const std::vector<std::tuple<uint8_t, float, int>> spread = {
+        {small(1), 2, 0}, {small(2), 4, 0}, {small(3), 4, 1}, {small(4), 4, 2}, {small(5), 6, 0}};
+    const std::vector<std::tuple<uint8_t, float, int>> edgeToEdge = {
+        {small(1), 0, 0}, {small(2), 4, 0}, {small(3), 4, 1}, {small(4), 9, 0}};
+    const std::vector<InsertCase> cases = {
+        {"a lone card to the right: the columns it passes move left, it takes the other point",
+         {{small(1), 3, 0}, {small(2), 4, 0}, {small(3), 5, 0}, {small(4), 6, 0}},
+         small(1), {3, 0}, {5.5f, 0}, {5, 0},
+         "3:s2 | 4:s3 | 5:s1 | 6:s4"},
+        {"a lone card to the left: the columns it passes move right, it goes right of the point",
+         {{small(1), 3, 0}, {small(2), 4, 0}, {small(3), 5, 0}, {small(4), 6, 0}},
+         small(4), {6, 0}, {3.5f, 0}, {0, 0},
+         "3:s1 | 4:s4 | 5:s2 | 6:s3"},
+        {"from layer 1, no edge reached: the card above drops, both sides give half a width",
+         spread, small(3), {4, 1}, {5, 0}, {0, 0},
+         "1.5:s1 | 3.5:s2 s4 | 5:s3 | 6.5:s5"},
+        {"from layer 0 under two cards, no edge reached: both drop, both sides give way",
+         spread, small(2), {4, 0}, {5, 0}, {0, 0},
+         "1.5:s1 | 3.5:s3 s4 | 5:s2 | 6.5:s5"},
+        {"from layer 1 under two cards, the hand at column 0: both drop, the right side moves "
+         "right by a width",
+         {{small(1), 0, 0}, {small(2), 2, 0}, {small(3), 2, 1}, {small(4), 2, 2}, {small(7), 2, 3},
+          {small(5), 5, 0}},
+         small(3), {2, 1}, {3, 0}, {0, 0},
+         "0:s1 | 2:s2 s4 s7 | 3.5:s3 | 6:s5"},
+        {"from layer 2, the hand at column 9: the left side moves left, the card takes the other point",
+         {{small(1), 4, 0}, {small(2), 4, 1}, {small(3), 4, 2}, {small(4), 4, 3}, {small(6), 9, 0}},
+         small(3), {4, 2}, {6, 0}, {7, 0},
+         "3:s1 s2 s4 | 7:s3 | 9:s6"},
+        {"from layer 1, the hand reaching both edges: back to its slot",
+         edgeToEdge, small(3), {4, 1}, {6, 0}, {7, 0},
+         "0:s1 | 4:s2 s3 | 9:s4"},
+        {"from layer 0 under a card, the hand reaching both edges: back to its slot",
+         edgeToEdge, small(2), {4, 0}, {6, 0}, {7, 0},
+         "0:s1 | 4:s2 s3 | 9:s4"},
+    };
+    for (const InsertCase& insert : cases) {
+        SCOPED_TRACE(insert.name);
+        place(insert.hand);
+        Card* card = local().getCardByType(insert.card);
+        ASSERT_NE(card, nullptr);
+        card->setPosition(slot(insert.point.x, insert.point.y));
+        local().moveInsert(card, slot(insert.start.x, insert.start.y),
+                           slot(insert.point.x, insert.point.y),
+                           slot(insert.other.x, insert.other.y));
+        settle();
+        EXPECT_EQ(layoutText(), insert.after);
+        // Whatever moved, each column is still drawn with its lower cards in front.
+        for (const auto& lower : local().m_HandCards) {
+            for (const auto& upper : local().m_HandCards) {
+                const engine::Vec2 a = lower->getPosition();
+                const engine::Vec2 b = upper->getPosition();
+                if (std::fabs(a.x - b.x) < 1.0f && a.y < b.y) {
+                    EXPECT_GT(lower->getLocalZOrder(), upper->getLocalZOrder())
+                        << cardName(lower->m_cbCardData) << " under " << cardName(upper->m_cbCardData);
+                }
+            }
+        }
+        EXPECT_TRUE(table->sent.empty());
+    }
 }
 
 }  // namespace

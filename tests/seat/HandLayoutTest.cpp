@@ -1,5 +1,6 @@
 // The local hand laid out in columns and layers from the rules engine's display groups.
 #include <cmath>
+#include <functional>
 
 #include "seat/SeatTestWorld.h"
 
@@ -188,6 +189,76 @@ TEST_F(HandLayout, ClearingTakesEveryChildOfTheHandNode) {
     EXPECT_EQ(local().m_pHandNode->getChildrenCount(), 0u);
     EXPECT_TRUE(local().m_HandCards.empty());
     EXPECT_TRUE(local().m_FoulCards.empty());
+}
+
+struct OlderLayoutCase {
+    const char* name;
+    std::vector<uint8_t> hand;
+    std::function<void(ZKMJPlayer&)> layOut;
+    const char* after;
+};
+
+// The layouts the seat offers beside the one by display groups: three and four of a kind
+// first, then a column per value (big under small), centred on the band; and the winning hand
+// by the rules engine's winning split, which draws only the cards of its groups.
+TEST_F(HandLayout, OlderLayoutsStackKindsAndValuesOnTheBand) {
+    const auto sameOnly = [](ZKMJPlayer& seat) { seat.sortSameCards(seat.m_cbCardIndex, false); };
+    const auto byValue = [](ZKMJPlayer& seat) { seat.sortCards(false); };
+    const auto byValueAnimated = [](ZKMJPlayer& seat) { seat.sortCards(true); };
+    const auto winningSplit = [](ZKMJPlayer& seat) { seat.showHuHandCards(); };
+    std::vector<uint8_t> bothSizesAndSingles = {small(1), small(1), small(1), big(1), big(1), big(1)};
+    for (int value = 2; value <= 9; ++value) {
+        bothSizesAndSingles.push_back(small(value));
+    }
+    const std::vector<OlderLayoutCase> cases = {
+        {"the kinds go to the first columns, the other cards stay",
+         {small(1), small(1), small(1), big(4), big(4), big(4), big(4), small(2), big(2)},
+         sameOnly,
+         "0:s1 s1 s1 | 1:b4 b4 b4 b4 | 5.5:b2 s2"},
+        {"by value: a kind, then big under small, centred",
+         {small(1), small(1), small(1), small(2), big(2), big(5), small(7), small(7)},
+         byValue,
+         "3:s1 s1 s1 | 4:b2 s2 | 5:b5 | 6:s7 s7"},
+        {"by value, animated: the same places once the cards have landed",
+         {small(1), small(1), small(1), small(2), big(2), big(5), small(7), small(7)},
+         byValueAnimated,
+         "3:s1 s1 s1 | 4:b2 s2 | 5:b5 | 6:s7 s7"},
+        {"a value three times small and once big: the big card in a column of its own",
+         {small(3), small(3), small(3), big(3)},
+         byValue,
+         "4:s3 s3 s3 | 5:b3"},
+        {"a value three times in both sizes counts its two columns: ten columns fill the band",
+         bothSizesAndSingles,
+         byValue,
+         "0:s1 s1 s1 | 1:b1 b1 b1 | 2:s2 | 3:s3 | 4:s4 | 5:s5 | 6:s6 | 7:s7 | 8:s8 | 9:s9"},
+        {"the winning split: its groups centred with the singles' column left empty",
+         {small(1), small(1), small(1), big(2), big(3), big(4), small(5), big(9)},
+         winningSplit,
+         "3.5:s1 s1 s1 | 4.5:b2 b3 b4"},
+        {"the winning split packs four singles in a group of no cards: none of them is drawn",
+         {big(10), big(10), big(10), small(1), small(5), small(9), big(3), big(7)},
+         winningSplit,
+         "3:b10 b10 b10"},
+    };
+    const int kZOrder[4] = {102, 101, 100, 99};
+    for (const OlderLayoutCase& layout : cases) {
+        SCOPED_TRACE(layout.name);
+        setHand(layout.hand);
+        local().resetHandCards();
+        layout.layOut(local());
+        harness.advance(0.3);
+        EXPECT_EQ(handLayout(local()), layout.after);
+        for (const auto& card : local().m_HandCards) {
+            EXPECT_EQ(card->getParent(), local().m_pHandNode);
+            EXPECT_TRUE(card->isSheetFrame());
+            EXPECT_GE(card->getPosition().x, local().m_fOrgPosX - 0.01f) << "inside the band";
+            EXPECT_LE(card->getPosition().x, local().m_fOrgPosX + 9 * w + 0.01f) << "inside the band";
+            const int row = static_cast<int>(std::lround((card->getPosition().y - base) / layer));
+            ASSERT_GE(row, 0);
+            ASSERT_LT(row, 4);
+            EXPECT_EQ(card->getLocalZOrder(), kZOrder[row]) << cardName(card->m_cbCardData);
+        }
+    }
 }
 
 }  // namespace

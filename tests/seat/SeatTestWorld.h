@@ -8,8 +8,11 @@
 
 #include <array>
 #include <cstdint>
+#include <cmath>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -58,6 +61,32 @@ inline uint8_t indexOf(uint8_t code) {
 // A card as a short word for expectations: "s3" for small 3, "b10" for big 10.
 inline std::string cardName(uint8_t code) {
     return std::string(code >= 0x11 ? "b" : "s") + std::to_string(code & 0x0F);
+}
+
+// A seat's hand as the player reads it: "column:bottom..top | ...", columns in card widths
+// from column 0 (halves where a move left them between columns), an empty layer under a card
+// as "_", cards standing on one spot joined by "+".
+inline std::string handLayout(const ZKMJPlayer& seat) {
+    const float w = seat.m_CardSize.width;
+    std::map<float, std::map<long, std::string>> columns;
+    for (const auto& card : seat.m_HandCards) {
+        const engine::Vec2 at = card->getPosition();
+        const float column = std::round((at.x - seat.m_fOrgPosX) / w * 2) / 2;
+        const long layer = std::lround((at.y - seat.m_fBasePosY) / seat.m_fLayerHeight);
+        std::string& spot = columns[column][layer];
+        spot += (spot.empty() ? "" : "+") + cardName(card->m_cbCardData);
+    }
+    std::ostringstream text;
+    for (const auto& [column, cards] : columns) {
+        text << (text.tellp() > 0 ? " | " : "") << column << ":";
+        for (long layer = std::min(0L, cards.begin()->first); layer <= cards.rbegin()->first;
+             ++layer) {
+            const auto found = cards.find(layer);
+            text << (layer > std::min(0L, cards.begin()->first) ? " " : "")
+                 << (found == cards.end() ? "_" : found->second);
+        }
+    }
+    return text.str();
 }
 
 class TableDouble : public engine::Layer, public ZKMJTableScene {

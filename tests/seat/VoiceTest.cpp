@@ -1,6 +1,10 @@
 // The seat's voices, its voice-message bubble, the pictures over the seat and the background
 // music.
+#include <functional>
+
+#include "platform/engine/Animation.h"
 #include "platform/engine/AudioPlayer.h"
+#include "platform/ui/Button.h"
 #include "seat/SeatTestWorld.h"
 #include "seat/ZKMJSoundFun.h"
 
@@ -170,6 +174,72 @@ TEST_F(Voices, AnActionPicturePopsForNineTenthsOfASecond) {
     seat(1).showDianPao();
     harness.advance(3.0);
     EXPECT_EQ(seat(1).m_pDianPaoNode->getChildrenCount(), 0u);
+}
+
+struct PictureCase {
+    const char* name;
+    std::function<void(ZKMJPlayer&)> show;
+    bool onFace;          // the expression sprite, else the effect sprite
+    const char* picture;  // what it shows first; empty when nothing is shown
+    double seconds;       // how long it stays
+};
+
+// The pictures the seat offers beside the action pictures: a sheet frame for a second, an
+// expression jumping over the head, a frame animation from the engine's cache.
+TEST_F(Voices, OtherPicturesOverTheSeatShowForTheirTimeAndGo) {
+    sitDown(1, UserSpec(2, 1));
+    ZKMJPlayer& view = seat(1);
+    auto* frames = engine::SpriteFrameCache::getInstance();
+    engine::Animation* hu = engine::Animation::create(
+        {frames->getSpriteFrameByName("wz_hu.png"), frames->getSpriteFrameByName("wz_chi.png")}, 0.1f);
+    ASSERT_NE(hu, nullptr);
+    engine::AnimationCache::getInstance()->addAnimation(hu, "huAnimation");
+    const std::vector<PictureCase> cases = {
+        {"a sheet frame", [](ZKMJPlayer& s) { s.showImage("wz_peng.png"); }, false, "wz_peng.png", 1.0},
+        {"an expression", [](ZKMJPlayer& s) { s.showExpression(3); }, true, "biaoqing_3.png", 5.0},
+        {"a frame animation, then two seconds", [](ZKMJPlayer& s) { s.showHuAnimation("huAnimation"); },
+         false, "wz_hu.png", 0.2 + 2.0},
+        {"an animation the cache does not hold", [](ZKMJPlayer& s) { s.showHuAnimation("noSuchAnimation"); },
+         false, "", 0.0},
+    };
+    for (const PictureCase& picture : cases) {
+        SCOPED_TRACE(picture.name);
+        engine::Sprite* sprite = picture.onFace ? view.m_pFace : view.m_pAnimationSp;
+        ASSERT_NE(sprite, nullptr);
+        sprite->setVisible(false);
+        picture.show(view);
+        if (*picture.picture == 0) {
+            EXPECT_FALSE(sprite->isVisible()) << "nothing is left on the seat";
+            harness.advance(3.0);
+            EXPECT_FALSE(sprite->isVisible());
+            continue;
+        }
+        harness.frame();
+        EXPECT_TRUE(sprite->isVisible());
+        EXPECT_TRUE(utility::isNodeVisible(sprite)) << "over a seat the player sees";
+        EXPECT_EQ(sprite->getPictureName(), picture.picture);
+        harness.advance(picture.seconds - 0.05 - testing_support::EngineHarness::kFrame);
+        EXPECT_TRUE(sprite->isVisible());
+        harness.advance(0.1);
+        EXPECT_FALSE(sprite->isVisible());
+    }
+
+    // The expression jumps in place at the head button; the animation shows its frames in turn.
+    view.m_pFace->setPosition(engine::Vec2());
+    view.showExpression(7);
+    const engine::Vec2 button = view.m_pHeadBtn->getPosition();
+    EXPECT_EQ(view.m_pFace->getPosition(), button);
+    harness.advance(0.5);
+    EXPECT_GT(view.m_pFace->getPosition().y, button.y + 5.0f) << "in the air";
+    EXPECT_FLOAT_EQ(view.m_pFace->getPosition().x, button.x);
+    harness.advance(4.6);
+    EXPECT_EQ(view.m_pFace->getPosition(), button);
+    view.showAnimation("kv_game_res/peng.png");
+    harness.advance(0.1);
+    view.showHuAnimation("huAnimation");
+    EXPECT_FLOAT_EQ(view.m_pAnimationSp->getScaleX(), 1.0f) << "the running pop is stopped";
+    harness.advance(0.15);
+    EXPECT_EQ(view.m_pAnimationSp->getPictureName(), "wz_chi.png");
 }
 
 TEST_F(Voices, BackgroundMusicStartsOnceAndOnlyTakesItsVolumeWhilePlaying) {

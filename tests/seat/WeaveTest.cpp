@@ -446,6 +446,75 @@ TEST_F(Weaves, TheWeaveActionPanelFliesToTheSlotAfterTheLastWeave) {
     EXPECT_EQ(panel->getParent(), nullptr);
 }
 
+// The weave operations the seat offers beside the action results: kans made from the hand's
+// threes, a column drawn from card sprites, and hand cards flown into the weave row.
+TEST_F(Weaves, OfferedOperationsMakeKansDrawSpritesAndFlyHandCardsIntoTheRow) {
+    // Threes of the hand become kans after the weaves held; a four or a pair stays in the hand.
+    give(0, {weaveOf(kPeng, {big(1), big(1), big(1)})});
+    setHand({small(2), small(2), small(2), big(5), big(5), big(5), big(7), big(7), small(9),
+             small(9), small(9), small(9)});
+    local().defalutWeaveArray();
+    EXPECT_EQ(weaveList(0), "peng:b1 b1 b1 | kan:s2 s2 s2 | kan:b5 b5 b5");
+    const tagWeaveItem& kan = local().m_WeaveItemArray[1];
+    EXPECT_EQ(+kan.dwSecondKind, kKan);
+    EXPECT_EQ(+kan.cbCenterCard, small(2));
+    EXPECT_EQ(+kan.wExtra1, 0xFFFF);
+    EXPECT_EQ(+kan.wExtra2, 0xFFFF);
+    EXPECT_EQ(local().m_cbCardIndex[indexOf(small(2))], 0);
+    EXPECT_EQ(local().m_cbCardIndex[indexOf(big(5))], 0);
+    EXPECT_EQ(local().m_cbCardIndex[indexOf(small(9))], 4);
+    EXPECT_EQ(local().m_cbCardIndex[indexOf(big(7))], 2);
+    local().updateShowWeaveCards(false, false);
+    EXPECT_EQ(columns(0), "b1 b1 b1 | back back s2 | back back b5");
+    // Never an eighth weave.
+    give(1, std::vector<tagWeaveItem>(6, weaveOf(kPeng, {big(1), big(1), big(1)})));
+    seat(1).m_cbCardIndex[indexOf(small(3))] = 3;
+    seat(1).m_cbCardIndex[indexOf(small(4))] = 3;
+    seat(1).defalutWeaveArray();
+    EXPECT_EQ(seat(1).m_cbWeaveCount, 7);
+    EXPECT_EQ(seat(1).m_cbCardIndex[indexOf(small(4))], 3);
+
+    // A column of sprites follows the drawn columns, without their overlap.
+    const engine::RefPtr<Card> three(Card::create(small(3)));
+    const engine::RefPtr<Card> four(Card::create(big(4)));
+    local().showWeaveCards(std::vector<Card*>{three.get(), four.get()}, false);
+    EXPECT_EQ(columns(0), "b1 b1 b1 | back back s2 | back back b5 | s3 b4");
+    const float width = local().m_pWeaveItem->getContentSize().width;
+    EXPECT_FLOAT_EQ(local().m_pWeaveNode->getChildren().back()->getPosition().x, 3 * width);
+
+    // Hand cards fly into the slot after the drawn columns; the hand closes up behind them and
+    // the row is drawn again when they arrive.
+    give(0, {weaveOf(kPeng, {big(1), big(1), big(1)}), weaveOf(kWei, {big(7), big(7), big(7)})});
+    local().cleanCardsInfo();
+    local().m_cbWeaveCount = 2;
+    local().updateShowWeaveCards(false, false);
+    local().m_pWeaveNode->removeChild(local().m_pWeaveNode->getChildren().back());
+    setHand({small(1), small(2), small(3), big(7), big(7), small(10)});
+    local().resetHandCards();
+    ASSERT_EQ(handLayout(local()), "3.5:b7 b7 | 4.5:s1 s2 s3 | 5.5:s10");
+    const engine::Vec2 slot =
+        local().m_pHandNode->convertToNodeSpace(local().m_pWeaveNode->convertToWorldSpace({})) +
+        engine::Vec2(width, 0);
+    local().moveWeaveCard({indexOf(big(7)), indexOf(big(7))});
+    ASSERT_EQ(local().m_WeaveMoveCards.size(), 2u);
+    const std::vector<engine::RefPtr<Card>> flying = local().m_WeaveMoveCards;
+    EXPECT_EQ(local().getCardByType(big(7)), nullptr);
+    EXPECT_EQ(local().m_bHandLocked, 1);
+    harness.advance(0.2);
+    EXPECT_EQ(columns(0), "b1 b1 b1") << "the row waits for the cards";
+    harness.advance(0.2 + testing_support::EngineHarness::kFrame);
+    for (const auto& card : flying) {
+        EXPECT_EQ(card->getParent(), nullptr);
+        EXPECT_NEAR(card->getPosition().x, slot.x, 0.01);
+        EXPECT_NEAR(card->getPosition().y, slot.y, 0.01);
+        EXPECT_FLOAT_EQ(card->getScaleX(), 0.5f);
+    }
+    EXPECT_TRUE(local().m_WeaveMoveCards.empty());
+    EXPECT_EQ(columns(0), "b1 b1 b1 | back back back");
+    EXPECT_EQ(handLayout(local()), "3.5:s1 s2 s3 | 4.5:s10");
+    EXPECT_EQ(local().m_bHandLocked, 0);
+}
+
 TEST_F(Weaves, CardAndWeaveImageNames) {
     EXPECT_EQ(local().getCardNameByIndex(12, CARD_SIZE_NORMAL), "b_card3.png");
     EXPECT_EQ(local().getCardNameByIndex(9, CARD_SIZE_SMALL), "s_s_card10.png");

@@ -1,60 +1,19 @@
-// The game-result layer, filled as the table fills it from the 424-byte game-end record.
+// The game-result layer: what each of its operations shows, the counts it keeps to the arrays
+// of the game-end record, and its buttons. How the table fills it from the record is the
+// table's (tests/table/GameResultTest.cpp).
 #include <algorithm>
-#include <cstring>
-#include <optional>
+#include <array>
 
 #include "platform/ui/Button.h"
-#include "rules/WeaveItemBytes.h"
 #include "seat/SeatTestWorld.h"
 #include "seat/WinLayer.h"
 
 namespace seattest {
 namespace {
 
-constexpr uint16_t kNoChair = 0xFFFF;
-
-// The game-end record (sub 110) as the server writes it.
-struct GameEnd {
-    uint32_t huKind = 0;
-    uint8_t huCard = 0;
-    uint16_t huUser = kNoChair;
-    uint16_t dianPaoUser = kNoChair;
-    std::vector<uint8_t> left;
-    uint16_t leftCount = 0xFFFF;  // the size of `left` unless set
-    int32_t scores[3] = {};
-    std::vector<std::pair<uint8_t, int32_t>> xing;
-    int32_t huDuo = 0;
-    int32_t totalHuDuo = 0;
-    std::vector<tagWeaveItem> weaves;
-    uint8_t weaveCount = 0xFF;  // the size of `weaves` unless set
-
-    std::vector<uint8_t> bytes() const {
-        framework::ByteWriter out(424);
-        out.u8(0).u32(huKind).u8(huCard).u16(huUser).u16(0).u16(dianPaoUser);
-        std::vector<uint8_t> stock(67, 0);
-        std::copy(left.begin(), left.end(), stock.begin());
-        out.bytes(stock);
-        for (int32_t score : scores) {
-            out.i32(score);
-        }
-        out.zeros(3 + 63);
-        out.u16(leftCount == 0xFFFF ? static_cast<uint16_t>(left.size()) : leftCount);
-        for (std::size_t i = 0; i < 19; ++i) {
-            out.u8(i < xing.size() ? xing[i].first : 0);
-        }
-        for (std::size_t i = 0; i < 19; ++i) {
-            out.i32(i < xing.size() ? xing[i].second : 0);
-        }
-        out.i32(huDuo).i32(totalHuDuo);
-        for (std::size_t i = 0; i < 7; ++i) {
-            uint8_t record[23] = {};
-            writeWeaveItem(i < weaves.size() ? weaves[i] : tagWeaveItem{}, record, sizeof(record));
-            out.bytes(record, sizeof(record));
-        }
-        out.u8(weaveCount == 0xFF ? static_cast<uint8_t>(weaves.size()) : weaveCount);
-        return out.take();
-    }
-};
+constexpr WinLayer::WinState kWinner = WinLayer::WinStateWinner;
+constexpr WinLayer::WinState kLoser = WinLayer::WinStateLoser;
+constexpr WinLayer::WinState kProvider = WinLayer::WinStateProvider;
 
 tagWeaveItem huWeave(std::vector<uint8_t> cards, uint8_t huXi, uint8_t huCard = 0) {
     tagWeaveItem weave{};
@@ -78,8 +37,9 @@ protected:
         }
     }
 
-    // What the table does 6 s after the left cards: make, add, hand over the callbacks, fill.
-    WinLayer* show(const GameEnd& end, uint32_t rule = 0) {
+    // The layer as the table makes it: added under its name, with both callbacks. What goes
+    // into it is given to its operations as plain values, row i being seat view i.
+    WinLayer* make() {
         WinLayer* layer = engine::createObject<WinLayer>();
         if (layer == nullptr) {
             return nullptr;
@@ -87,74 +47,18 @@ protected:
         table->addChild(layer, 0, "winLayerNode");
         layer->m_kReadyCallback = [this] { ++readies; };
         layer->m_kShareCallback = [this] { ++shares; };
-        fill(*layer, end.bytes(), rule);
         return layer;
     }
 
-    void fill(WinLayer& layer, const std::vector<uint8_t>& body, uint32_t rule) {
-        ASSERT_EQ(body.size(), 424u);
-        framework::ByteReader in(body.data(), body.size());
-        in.skip(1);
-        const uint32_t huKind = in.u32();
-        in.skip(1);
-        const uint16_t huUser = in.u16();
-        in.skip(2);
-        const uint16_t dianPaoUser = in.u16();
-        uint8_t left[67];
-        in.bytes(left, sizeof(left));
-        int32_t scores[3];
-        for (int32_t& score : scores) {
-            score = in.i32();
-        }
-        in.skip(3 + 63);
-        const uint16_t leftCount = in.u16();
-        uint8_t xingCards[19];
-        in.bytes(xingCards, sizeof(xingCards));
-        int32_t xingValues[19];
-        for (int32_t& value : xingValues) {
-            value = in.i32();
-        }
-        const int32_t huDuo = in.i32();
-        const int32_t totalHuDuo = in.i32();
-        tagWeaveItem weaves[7];
-        for (tagWeaveItem& weave : weaves) {
-            readWeaveItem(in.rest().data(), in.remaining(), weave);
-            in.skip(23);
-        }
-        const uint8_t weaveCount = in.u8();
-        ASSERT_TRUE(in.ok());
-
-        std::vector<uint8_t> xing;
-        std::vector<int32_t> values;
-        int32_t xingSum = 0;
-        for (int i = 0; i < 19 && xingCards[i] != 0; ++i) {
-            xing.push_back(xingCards[i]);
-            values.push_back(xingValues[i]);
-            xingSum += xingValues[i];
-        }
-        const int32_t winnerScore = huUser == kNoChair ? 0 : scores[huUser % 3];
-        layer.setRootInfo("123456", "", "", "3/10");
-        layer.showLeftCards(left, leftCount, xing, values);
-        layer.showWeaveCards(weaves, winnerScore, weaveCount);
+    void showRows(WinLayer* layer, const std::array<WinLayer::WinState, 3>& states,
+                  const std::array<int32_t, 3>& scores, bool selfDrawn) {
         ZKMJPlayer* players[3];
         std::string names[3];
-        int32_t seatScores[3];
-        WinLayer::WinState states[3];
         for (int i = 0; i < 3; ++i) {
             players[i] = &seat(i);
             names[i] = seat(i).GetNickName();
-            const uint16_t chair = seat(i).GetChairID();
-            seatScores[i] = scores[chair];
-            states[i] = chair == huUser        ? WinLayer::WinStateWinner
-                        : chair == dianPaoUser ? WinLayer::WinStateProvider
-                                               : WinLayer::WinStateLoser;
         }
-        layer.showPlayerInfo(players, names, seatScores, states, 3, huKind == 0x200);
-        layer.showCurrentInfo(" 12:00", 7);
-        const int32_t bonus = totalHuDuo - huDuo - xingSum;
-        layer.showHuStatis(huDuo, huKind == 0x4000 ? bonus : 0, huKind == 0x200 ? bonus : 0,
-                           huKind == 0x8000 ? bonus : 0, xingSum, huKind == 0x100 ? bonus : 0,
-                           (rule & 0x10) != 0 ? 2 : 1, winnerScore);
+        layer->showPlayerInfo(players, names, scores.data(), states.data(), 3, selfDrawn);
     }
 
     engine::Node* root(WinLayer* layer) { return layer->m_pRootNode; }
@@ -204,10 +108,15 @@ protected:
 };
 
 TEST_F(Result, ADrawnGameShowsNoWinnerAndTheStinkingBankerMark) {
-    GameEnd end;
-    end.left = {small(1), big(2), small(3)};
-    WinLayer* layer = show(end);
+    WinLayer* layer = make();
     ASSERT_NE(layer, nullptr);
+    const uint8_t left[] = {small(1), big(2), small(3)};
+    layer->setRootInfo("123456", "", "", "3/10");
+    layer->showLeftCards(left, 3, {}, {});
+    layer->showWeaveCards(nullptr, 0, 0);
+    showRows(layer, {kLoser, kLoser, kLoser}, {0, 0, 0}, false);
+    layer->showCurrentInfo(" 12:00", 7);
+    layer->showHuStatis(0, 0, 0, 0, 0, 0, 1, 0);
     EXPECT_TRUE(weaveColumns(layer).empty());
     EXPECT_EQ(text(root(layer), "infoRoot/accountLayout/textTotal"), "0");
     EXPECT_EQ(circles(layer), 0);
@@ -231,9 +140,9 @@ TEST_F(Result, ADrawnGameShowsNoWinnerAndTheStinkingBankerMark) {
 
 struct OutcomeCase {
     const char* name;
-    uint32_t huKind;
-    uint16_t huUser;
-    uint16_t dianPaoUser;
+    std::array<WinLayer::WinState, 3> states;
+    bool selfDrawn;
+    int winner;
     const char* bigBackground;
     const char* winImages[3];
     const char* rowBackgrounds[3];  // rows 1 and 2
@@ -244,36 +153,36 @@ struct OutcomeCase {
 TEST_F(Result, WinnerLoserAndProviderRows) {
     const std::vector<OutcomeCase> cases = {
         {"the local player wins by self-draw",
-         0x200,
+         {kWinner, kLoser, kLoser},
+         true,
          0,
-         kNoChair,
          "kv_game_res/win_big_bg.png",
          {"kv_game_res/bigWin.png", "kv_game_res/smallLost.png", "kv_game_res/smallLost.png"},
          {"", "kv_game_res/lose_small_bg.png", "kv_game_res/lose_small_bg.png"},
          {true, false, false},
          false},
         {"the right-hand player wins on the local player's discard",
-         0x40,
+         {kProvider, kWinner, kLoser},
+         false,
          1,
-         0,
          "kv_game_res/lose_big_bg.png",
          {"kv_game_res/bigLose.png", "kv_game_res/smallWin.png", "kv_game_res/smallLost.png"},
          {"", "kv_game_res/win_small_bg.png", "kv_game_res/lose_small_bg.png"},
          {false, false, false},
          true},
         {"the left-hand player wins by self-draw, no provider",
-         0x200,
+         {kLoser, kLoser, kWinner},
+         true,
          2,
-         kNoChair,
          "kv_game_res/lose_big_bg.png",
          {"kv_game_res/bigLose.png", "kv_game_res/smallLost.png", "kv_game_res/smallWin.png"},
          {"", "kv_game_res/lose_small_bg.png", "kv_game_res/win_small_bg.png"},
          {false, false, true},
          false},
         {"the right-hand player provides",
-         0x40,
+         {kLoser, kProvider, kWinner},
+         false,
          2,
-         1,
          "kv_game_res/lose_big_bg.png",
          {"kv_game_res/bigLose.png", "kv_game_res/smallLost.png", "kv_game_res/smallWin.png"},
          {"", "kv_game_res/bgdianPao.png", "kv_game_res/win_small_bg.png"},
@@ -282,14 +191,12 @@ TEST_F(Result, WinnerLoserAndProviderRows) {
     };
     for (const OutcomeCase& outcome : cases) {
         SCOPED_TRACE(outcome.name);
-        GameEnd end;
-        end.huKind = outcome.huKind;
-        end.huUser = outcome.huUser;
-        end.dianPaoUser = outcome.dianPaoUser;
-        end.scores[outcome.huUser] = 6;
-        end.scores[(outcome.huUser + 1) % 3] = -6;
-        WinLayer* layer = show(end);
+        std::array<int32_t, 3> scores{};
+        scores[static_cast<std::size_t>(outcome.winner)] = 6;
+        scores[static_cast<std::size_t>((outcome.winner + 1) % 3)] = -6;
+        WinLayer* layer = make();
         ASSERT_NE(layer, nullptr);
+        showRows(layer, outcome.states, scores, outcome.selfDrawn);
         EXPECT_EQ(image(root(layer), "infoRoot/bg"), outcome.bigBackground);
         for (int i = 0; i < 3; ++i) {
             EXPECT_TRUE(shown(row(layer, i), "winImg")) << i;
@@ -301,23 +208,20 @@ TEST_F(Result, WinnerLoserAndProviderRows) {
         }
         EXPECT_EQ(shown(row(layer, 0), "dianPao"), outcome.dianPao);
         EXPECT_FALSE(shown(row(layer, 0), "chouZhuangImg"));
-        EXPECT_EQ(text(row(layer, outcome.huUser), "score"), "+6");
-        EXPECT_EQ(text(row(layer, (outcome.huUser + 1) % 3), "score"), "-6");
+        EXPECT_EQ(text(row(layer, outcome.winner), "score"), "+6");
+        EXPECT_EQ(text(row(layer, (outcome.winner + 1) % 3), "score"), "-6");
         layer->removeFromParent();
     }
 }
 
 TEST_F(Result, TheWinnersWeavesWithTheirHuXiAndOneCircleOnTheWinningCard) {
-    GameEnd end;
-    end.huKind = 0x40;
-    end.huUser = 0;
-    end.huCard = small(7);
-    end.weaves = {huWeave({small(2), small(7), small(10)}, 6, small(7)),  // the circle's place
+    const tagWeaveItem weaves[] = {huWeave({small(2), small(7), small(10)}, 6, small(7)),  // the circle's place
                   huWeave({big(3), big(3)}, 3),
                   huWeave({small(7), small(7), small(7), small(7)}, 0, small(7)),  // a second match
                   huWeave({big(1), big(2), big(3)}, 0, small(9))};  // flagged, card absent
-    WinLayer* layer = show(end);
+    WinLayer* layer = make();
     ASSERT_NE(layer, nullptr);
+    layer->showWeaveCards(weaves, 6, 4);
     const auto columns = weaveColumns(layer);
     ASSERT_EQ(columns.size(), 4u);
     const std::vector<std::vector<std::string>> faces = {
@@ -362,12 +266,11 @@ TEST_F(Result, TheWinnersWeavesWithTheirHuXiAndOneCircleOnTheWinningCard) {
 }
 
 TEST_F(Result, LeftCardsAreShownFromTheLastWithTheXingCardsGreyed) {
-    GameEnd end;
     // Walked from the end: 0x07, 0x05, another 0x07, then 0x03.
-    end.left = {small(3), small(7), small(5), small(7)};
-    end.xing = {{small(5), 4}, {small(7), 2}};
-    WinLayer* layer = show(end);
+    const uint8_t left[] = {small(3), small(7), small(5), small(7)};
+    WinLayer* layer = make();
     ASSERT_NE(layer, nullptr);
+    layer->showLeftCards(left, 4, {small(5), small(7)}, {4, 2});
     const auto& cards = testing_support::findByPath(root(layer), "leaveCards")->getChildren();
     ASSERT_EQ(cards.size(), 4u);
     const struct {
@@ -391,7 +294,7 @@ TEST_F(Result, LeftCardsAreShownFromTheLastWithTheXingCardsGreyed) {
     // Fewer values than greyed cards: the later ones show no value; more: the rest are not shown.
     WinLayer* fewer = engine::createObject<WinLayer>();
     table->addChild(fewer);
-    fewer->showLeftCards(end.left.data(), 4, {small(7), small(5)}, {9});
+    fewer->showLeftCards(left, 4, {small(7), small(5)}, {9});
     const auto& few = testing_support::findByPath(fewer->m_pRootNode, "leaveCards")->getChildren();
     ASSERT_EQ(few.size(), 4u);
     EXPECT_EQ(text(few[0], "textScore"), "9");
@@ -403,15 +306,10 @@ TEST_F(Result, LeftCardsAreShownFromTheLastWithTheXingCardsGreyed) {
 }
 
 TEST_F(Result, HuStatisticsShowOnlyWhatCounts) {
-    GameEnd end;
-    end.huKind = 0x4000;  // di hu: the bonus goes to its slot
-    end.huUser = 0;
-    end.scores[0] = 36;
-    end.huDuo = 15;
-    end.totalHuDuo = 30;
-    end.xing = {{small(2), 3}, {big(2), 2}};
-    WinLayer* layer = show(end, 0x10);
+    WinLayer* layer = make();
     ASSERT_NE(layer, nullptr);
+    // Hu xi 15, a di hu bonus of 10, xing 5, rate 2, score 36.
+    layer->showHuStatis(15, 10, 0, 0, 5, 0, 2, 36);
     engine::Node* hu = testing_support::findByPath(root(layer), "infoRoot/huLayout");
     const std::pair<const char*, const char*> lines[] = {
         {"textHuduo", "+15"}, {"textDihu", "+10"},   {"textTianhu", ""},
@@ -429,23 +327,22 @@ TEST_F(Result, HuStatisticsShowOnlyWhatCounts) {
 }
 
 TEST_F(Result, CountsFromTheRecordAreKeptToTheArraysTheyIndex) {
-    GameEnd end;
-    end.huUser = 0;
+    // The record holds seven weaves and 67 stock cards; its counts may say more.
     tagWeaveItem wide = huWeave({small(1), small(1), small(1), small(1)}, 1);
     wide.cbCardCount = 9;
-    end.weaves = std::vector<tagWeaveItem>(7, wide);
-    end.weaveCount = 9;
-    end.left = std::vector<uint8_t>(67, small(4));
-    end.leftCount = 500;
-    WinLayer* layer = show(end);
+    const std::vector<tagWeaveItem> weaves(7, wide);
+    const std::vector<uint8_t> left(67, small(4));
+    WinLayer* layer = make();
     ASSERT_NE(layer, nullptr);
+    layer->showWeaveCards(weaves.data(), 0, 9);
+    layer->showLeftCards(left.data(), 500, {}, {});
     EXPECT_EQ(weaveColumns(layer).size(), 7u);
     EXPECT_EQ(testing_support::findByPath(root(layer), "leaveCards")->getChildrenCount(), 67u);
     EXPECT_EQ(text(root(layer), "infoRoot/accountLayout/textTotal"), "7");
 }
 
 TEST_F(Result, TheButtonsReadyShareAndOpenTheRecord) {
-    WinLayer* layer = show(GameEnd{});
+    WinLayer* layer = make();
     ASSERT_NE(layer, nullptr);
     for (const char* name : {"ok", "btnWeixin", "btnRecord"}) {
         auto* button = ui::findChild<ui::Button>(root(layer), name);
@@ -471,7 +368,7 @@ TEST_F(Result, TheButtonsReadyShareAndOpenTheRecord) {
 
     // The record layers cover the buttons now; the ready button of a fresh layer is pressed.
     layer->removeFromParent();
-    WinLayer* next = show(GameEnd{});
+    WinLayer* next = make();
     ASSERT_NE(next, nullptr);
     press(next, "ok");
     EXPECT_EQ(readies, 1);
@@ -497,27 +394,103 @@ TEST_F(Result, WithoutItsSceneFileNoLayerIsMade) {
     EXPECT_TRUE(log.contains("WinLayer: no scene file"));
 }
 
+// A small card face as a short word: "s7" for "s_s_card7.png", "b3" for "b_s_card3.png".
+std::string faceWord(const std::string& image) {
+    const std::size_t digits = image.find_first_of("0123456789");
+    if (digits == std::string::npos) {
+        return image;
+    }
+    return image.substr(0, 1) + image.substr(digits, image.find('.') - digits);
+}
+
 TEST_F(Result, AFilledResultLayerAsThePlayerSeesIt) {
-    GameEnd end;
-    end.huKind = 0x200;
-    end.huUser = 0;
-    end.huCard = big(7);
-    end.scores[0] = 24;
-    end.scores[1] = -12;
-    end.scores[2] = -12;
-    end.huDuo = 21;
-    end.totalHuDuo = 30;
-    end.xing = {{small(10), 3}, {big(5), 0}};
-    end.left = {small(1), big(5), small(8), big(9), small(10),
-                small(3), big(1), small(6), big(4), small(2)};
-    end.weaves = {huWeave({big(2), big(7), big(10)}, 6, big(7)),
-                  huWeave({small(5), small(5), small(5), small(5)}, 9),
-                  huWeave({small(1), small(2), small(3)}, 3), huWeave({big(8), big(8), big(8)}, 3),
-                  huWeave({small(9), big(9)}, 0)};
-    WinLayer* layer = show(end, 0x10);
+    // A self-drawn win of the local player, filled in the table's order.
+    const tagWeaveItem weaves[] = {huWeave({big(2), big(7), big(10)}, 6, big(7)),
+                                   huWeave({small(5), small(5), small(5), small(5)}, 9),
+                                   huWeave({small(1), small(2), small(3)}, 3),
+                                   huWeave({big(8), big(8), big(8)}, 3), huWeave({small(9), big(9)}, 0)};
+    const uint8_t left[] = {small(1), big(5), small(8), big(9), small(10),
+                            small(3), big(1), small(6), big(4), small(2)};
+    WinLayer* layer = make();
     ASSERT_NE(layer, nullptr);
+    layer->setRootInfo("123456", "", "", "3/10");
+    layer->showLeftCards(left, 10, {small(10), big(5)}, {3, 0});
+    layer->showWeaveCards(weaves, 24, 5);
+    showRows(layer, {kWinner, kLoser, kLoser}, {24, -12, -12}, true);
+    layer->showCurrentInfo(" 12:00", 7);
+    layer->showHuStatis(21, 0, 6, 0, 3, 0, 2, 24);
     harness.frame();
     EXPECT_TRUE(harness.capturePng(capturePath("seat_result_layer.png")));
+
+    // What the capture shows. The room line and the games left:
+    EXPECT_EQ(text(root(layer), "roomInfo/id"), "123456");
+    EXPECT_EQ(text(root(layer), "roomInfo/ju"), "3/10");
+    EXPECT_EQ(text(root(layer), "leftGameBg/textLeftGames"), "7");
+    EXPECT_EQ(text(root(layer), "timeBg/textTime"), " 12:00");
+    // The winner's weaves, column by column, their hu xi and the circle on the winning card:
+    std::vector<std::string> columnFaces;
+    std::vector<std::string> columnHuXi;
+    for (engine::Node* column : weaveColumns(layer)) {
+        std::string faces;
+        for (int place = 0; place < 4; ++place) {
+            const std::string name = "card_" + std::to_string(place);
+            if (shown(column, name)) {
+                faces += (faces.empty() ? "" : " ") + faceWord(image(column, name));
+            }
+        }
+        columnFaces.push_back(faces);
+        columnHuXi.push_back(text(column, "score"));
+    }
+    EXPECT_EQ(columnFaces, (std::vector<std::string>{"b2 b7 b10", "s5 s5 s5 s5", "s1 s2 s3",
+                                                     "b8 b8 b8", "s9 b9"}));
+    EXPECT_EQ(columnHuXi, (std::vector<std::string>{"6", "9", "3", "3", "0"}));
+    EXPECT_EQ(text(root(layer), "infoRoot/accountLayout/textTotal"), "21");
+    ASSERT_EQ(circles(layer), 1);
+    engine::Node* circle = weaveColumns(layer)[0]->getChildByName("huCircle");
+    ASSERT_NE(circle, nullptr);
+    EXPECT_TRUE(utility::isNodeVisible(circle));
+    EXPECT_EQ(circle->getPosition(), weaveColumns(layer)[0]->getChildByName("card_1")->getPosition());
+    // The statistics:
+    engine::Node* hu = testing_support::findByPath(root(layer), "infoRoot/huLayout");
+    const std::pair<const char*, const char*> lines[] = {
+        {"textHuduo", "+21"},  {"textDihu", ""},  {"textTianhu", ""},  {"textZimo", "+6"},
+        {"textFanxing", "+3"}, {"text35", ""},    {"textRate", "X2"},  {"textTotal", "+30"},
+        {"scoreCount", "24"}};
+    for (const auto& [name, shownText] : lines) {
+        EXPECT_EQ(text(hu, name), shownText) << name;
+    }
+    // The stock from its last card, the xing cards greyed with their values:
+    std::string stock;
+    for (engine::Node* card : testing_support::findByPath(root(layer), "leaveCards")->getChildren()) {
+        auto* face = ui::findChild<ui::ImageView>(card, "cardItem");
+        ASSERT_NE(face, nullptr);
+        stock += (stock.empty() ? "" : " ") + faceWord(face->getImageName());
+        if (face->getColor() == (engine::Color3B{112, 112, 112})) {
+            stock += "(" + text(card, "textScore") + ")";
+        }
+    }
+    EXPECT_EQ(stock, "s2 b4 s6 b1 s3 s10(3) b9 s8 b5(0) s1");
+    // The rows: names, scores, the win and lose banners, the self-draw mark by the winner.
+    const char* names[] = {"本家", "下家", "上家"};
+    const char* scores[] = {"+24", "-12", "-12"};
+    const char* banners[] = {"kv_game_res/bigWin.png", "kv_game_res/smallLost.png",
+                             "kv_game_res/smallLost.png"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(text(row(layer, i), "name"), names[i]);
+        EXPECT_EQ(text(row(layer, i), "score"), scores[i]);
+        EXPECT_TRUE(shown(row(layer, i), "winImg"));
+        EXPECT_EQ(image(row(layer, i), "winImg"), banners[i]);
+        EXPECT_EQ(shown(row(layer, i), "zimoImg"), i == 0);
+    }
+    EXPECT_EQ(image(root(layer), "infoRoot/bg"), "kv_game_res/win_big_bg.png");
+    EXPECT_EQ(rowBackground(layer, 1), "kv_game_res/lose_small_bg.png");
+    EXPECT_EQ(rowBackground(layer, 2), "kv_game_res/lose_small_bg.png");
+    EXPECT_FALSE(shown(row(layer, 0), "dianPao"));
+    EXPECT_FALSE(shown(row(layer, 0), "chouZhuangImg"));
+    for (const char* button : {"ok", "btnWeixin", "btnRecord"}) {
+        EXPECT_TRUE(utility::isNodeVisible(root(layer)->getChildByName(button))) << button;
+    }
 }
 
 }  // namespace

@@ -583,10 +583,6 @@ TEST_F(GameManagerBaseTest, ServerCloseAndBrokenMessagesLeaveTheTableForTheLobby
     } cases[] = {
         {"server close", room::kMainSystem, room::kSubServerClose, {'b', 'y', 'e', 0}},
         {"user record of 3 bytes", room::kMainUser, room::kSubUserEnter, {1, 2, 3}},
-        {"create success of 11 bytes", room::kMainPrivate, room::kSubCreateSuccess,
-         std::vector<uint8_t>(11, 0)},
-        {"dismiss info of 810 bytes", room::kMainPrivate, room::kSubPrivateDismiss,
-         std::vector<uint8_t>(810, 0)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -602,6 +598,39 @@ TEST_F(GameManagerBaseTest, ServerCloseAndBrokenMessagesLeaveTheTableForTheLobby
         runFor(3.0);
         EXPECT_EQ(server.sessionCount(), sessions);
     }
+}
+
+// A private-room record of a size the client cannot read is the room's matter, not the
+// connection's: it is dropped, and the game at the table goes on on the same connection.
+TEST_F(GameManagerBaseTest, AnUnreadablePrivateRoomRecordIsDroppedAndTheTableStays) {
+    seatAtTable();
+    UserInfo::getInstance()->m_iLobbyState = 0;
+    const struct {
+        const char* name;
+        uint16_t sub;
+        std::size_t size;
+    } cases[] = {
+        {"dismiss info of 1 byte", room::kSubPrivateDismiss, 1},
+        {"dismiss info of 65535 bytes", room::kSubPrivateDismiss, 65535},
+        {"create success of 11 bytes", room::kSubCreateSuccess, 11},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        table.journal.clear();
+        server.sendToClient(room::kMainPrivate, c.sub, std::vector<uint8_t>(c.size, 0x01));
+        // A good record after it still reaches the table.
+        server.sendToClient(room::kMainPrivate, room::kSubPrivateDismiss,
+                            FakeRoomServer::dismissInfo({0, 1}, {}, 1));
+        ASSERT_TRUE(runUntil([&] { return table.saw("dismiss 2"); }, 30));
+        EXPECT_EQ(table.journal, std::vector<std::string>{"dismiss 2"});
+        EXPECT_TRUE(tableAttached());
+        EXPECT_TRUE(inService());
+        EXPECT_EQ(manager->getServerItem(), privateServer);
+    }
+    runFor(3.0);
+    EXPECT_EQ(server.sessionCount(), 1u) << "the connection was never closed or reopened";
+    EXPECT_EQ(UserInfo::getInstance()->m_iLobbyState, 0) << "the table never left";
+    EXPECT_FALSE(table.saw("close"));
 }
 
 TEST_F(GameManagerBaseTest, AFailedConnectForgetsTheServerAndReportsIt) {

@@ -21,6 +21,7 @@ namespace {
 
 using peers::FakeAccount;
 using peers::FakePlazaServer;
+using peers::LoopbackServer;
 using zktest::NetLoop;
 using peers::PeerSession;
 using peers::ReceivedFrame;
@@ -203,6 +204,45 @@ TEST_F(LoginMissionTest, ServerInfoUpdateConnectsOnceForEachKindAndSendsNothing)
     }
     EXPECT_TRUE(mission().updateServerInfo(408));
     EXPECT_EQ(mission().pendingKind(), CGPLoginMission::RequestKind::UpdateServerInfo);
+}
+
+// The plaza closing the connection is a failure only while the logon waits for its answer;
+// after an answer it adds nothing, so the sink hears of each logon once.
+TEST_F(LoginMissionTest, AConnectionClosedBeforeTheAnswerIsReportedOnceAndAfterItNotAtAll) {
+    FakeAccount account;
+    const struct {
+        const char* what;
+        LoopbackServer::Handler onLogon;
+        std::vector<std::string> events;
+    } cases[] = {
+        {"closed right after the logon record",
+         [](PeerSession& session, const ReceivedFrame&) { session.drop(); },
+         {"error " + std::to_string(framework::NetError::kClosedBeforeAnswer)}},
+        {"a success, then closed before the finish",
+         [account](PeerSession& session, const ReceivedFrame&) {
+             session.send(1, 100, FakePlazaServer::logonSuccessBody(account));
+             session.drop();
+         },
+         {"success"}},
+        {"a refusal, then closed",
+         [](PeerSession& session, const ReceivedFrame&) {
+             session.send(1, 101, LoopbackServer::codeAndText(2, "冻结"));
+             session.drop();
+         },
+         {"failure 2 冻结"}},
+    };
+    CMD_GP_LogonAccounts logon;
+    ASSERT_TRUE(plaza_logon::makeLogonAccounts("o1", kPassword, logon));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sink.events.clear();
+        plaza.on(1, 2, c.onLogon);
+        mission().loginAccount(logon);
+        ASSERT_TRUE(
+            loop.runUntil([&] { return !sink.events.empty() && !mission().isAlive(); }, 120));
+        loop.run(30);
+        EXPECT_EQ(sink.events, c.events);
+    }
 }
 
 TEST_F(LoginMissionTest, ConnectErrorReachesTheSink) {

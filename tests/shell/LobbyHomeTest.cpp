@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -140,11 +141,28 @@ TEST_F(LobbyHomeTest, TheShareSendsTheDownloadPageOrTheConfiguredOne) {
     ASSERT_NE(share, nullptr);
     EXPECT_EQ(share->args, (std::vector<std::string>{ui::scriptText("PrivateTxtUrl"), "一起来玩字牌",
                                                      ui::scriptText("PrivateTxt3"), "0"}));
-    engine::SettingsStore::getInstance()->setString("DownloadHttp", "https://example.invalid/get");
-    ASSERT_TRUE(tapWidget(home, "btnShare"));
-    share = javaPart.lastCall("ShareUrlWX");
-    ASSERT_NE(share, nullptr);
-    EXPECT_EQ(share->args.front(), "https://example.invalid/get");
+    // The stored page is the server's word: only a web page is passed on to friends.
+    const struct {
+        const char* stored;
+        std::string shared;
+    } cases[] = {
+        {"https://example.invalid/get", "https://example.invalid/get"},
+        {"HTTP://example.invalid/get?a=1", "HTTP://example.invalid/get?a=1"},
+        {"javascript:alert(1)", ui::scriptText("PrivateTxtUrl")},
+        {"file:///data/data/app/secret", ui::scriptText("PrivateTxtUrl")},
+        {"weixin://dl/business", ui::scriptText("PrivateTxtUrl")},
+        {"http://", ui::scriptText("PrivateTxtUrl")},
+        {"https://example.invalid/a b", ui::scriptText("PrivateTxtUrl")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        engine::SettingsStore::getInstance()->setString("DownloadHttp", c.stored);
+        ASSERT_TRUE(tapWidget(home, "btnShare"));
+        share = javaPart.lastCall("ShareUrlWX");
+        ASSERT_NE(share, nullptr);
+        EXPECT_EQ(share->args, (std::vector<std::string>{c.shared, "一起来玩字牌",
+                                                         ui::scriptText("PrivateTxt3"), "0"}));
+    }
 }
 
 TEST_F(LobbyHomeTest, TheRejoinCheckRunsOnceHalfASecondAfterEntries) {
@@ -236,23 +254,108 @@ TEST_F(LobbyHomeTest, ThePlayerPanelTakesEveryTouchAndClosesOnAReleaseOutside) {
     EXPECT_NE(ui::seekByName(home->getPanelRoot(), "clipping"), nullptr);
 }
 
-TEST_F(LobbyHomeTest, TheSpareMessagePanelCopesWithAnEmptyText) {
-    home->setMsg("");
-    engine::Node* panel = nullptr;
-    for (engine::Node* child : home->getChildren()) {
-        if (child->getLocalZOrder() == ZKHomeScence::kMessageZOrder) {
-            panel = child;
-        }
-    }
-    ASSERT_NE(panel, nullptr);
-    engine::RefPtr<engine::Node> held(panel);
-    auto* scroll = ui::findWidget<ui::ScrollView>(panel, "ScrollView");
-    ASSERT_NE(scroll, nullptr);
-    EXPECT_TRUE(std::isfinite(scroll->getContentSize().height));
-    EXPECT_FLOAT_EQ(scroll->getInnerContainerSize().height, std::max(100.0f, scroll->getContentSize().height));
-    ASSERT_TRUE(tapWidget(panel, "btnBack"));
+// The player opens the panel just as the rejoin check leaves for the login (its connection
+// fails) and logs in again: the lobby entry closes the panel, so nothing over the lobby swallows
+// the taps that follow.
+TEST_F(LobbyHomeTest, EveryLobbyEntryClosesAnOpenPlayerPanel) {
+    const auto checks = [&] { return plazaGot(plaza::kMainUserService, plaza::kSubInGameServer); };
+    ASSERT_TRUE(loop.runUntil([&] { return checks() == 1; }, 60)) << "the entry at start";
+    loop.runFor(1.0);
+    auto asked = std::make_shared<int>(0);
+    plaza.on(plaza::kMainUserService, plaza::kSubInGameServer,
+             [asked](peers::PeerSession& session, const peers::ReceivedFrame& frame) {
+                 if ((*asked)++ == 0) {
+                     session.drop();
+                     return;
+                 }
+                 framework::ByteReader reader(frame.body.data(), frame.body.size());
+                 framework::ByteWriter notPlaying;
+                 notPlaying.u32(reader.u32()).u32(0);
+                 session.send(plaza::kMainUserService, plaza::kSubInGameServer, notPlaying.take());
+             });
+    plaza.acceptLogon(account(), servers());
+    scriptWeiXin();
+
+    scenes()->InHomeScence();
+    ASSERT_TRUE(tapWidget(home, "btnHead"));
+    engine::RefPtr<engine::Node> panel(home->getPanelRoot());
+    ASSERT_TRUE(panel.get() != nullptr);
+    ASSERT_TRUE(runUntil([&] { return shown(ZKScenceManager::kTagLogon); }))
+        << "the failed check goes to the login";
+    EXPECT_FALSE(shown(ZKScenceManager::kTagHome));
+
+    ASSERT_TRUE(tapWidget(lobbyScene(ZKScenceManager::kTagLogon), "btnWxLogin"));
+    ASSERT_TRUE(runUntil([&] { return shown(ZKScenceManager::kTagHome) && !overlayShown(); }));
+    ASSERT_TRUE(runUntil([&] { return *asked == 2; })) << "the next entry's check is answered";
+    settle();
+    EXPECT_TRUE(shown(ZKScenceManager::kTagHome));
+    EXPECT_EQ(home->getPanelRoot(), nullptr);
     engine.frame();
-    EXPECT_EQ(panel->getParent(), nullptr);
+    EXPECT_EQ(panel->getParent(), nullptr) << "the panel left the lobby";
+    engine.advance(4.0);  // the banner of the failed check has gone
+    shelltest::capture(engine, "lobby-after-panel");
+
+    // The public-room button lies in the middle of the lobby, under where the panel was.
+    ASSERT_TRUE(tapWidget(home, "btnPublic"));
+    ASSERT_TRUE(runUntil([&] { return room.sessionCount() > 0; })) << "the tap reached the lobby";
+}
+
+// The spare message panel sizes its scroll area to the message: every line lies inside the
+// area, so the player can scroll to it, and the first line is at the top as the panel opens.
+TEST_F(LobbyHomeTest, TheSpareMessagePanelHoldsTheWholeMessageInItsScrollArea) {
+    const std::string longMessage =
+        "系统维护通知：今晚二十二点至次日凌晨两点进行服务器升级，届时大厅与房间将暂停服务。"
+        "请各位玩家提前结束对局，升级完成后房卡与战绩都会保留。给您带来的不便敬请谅解，感谢支持！"
+        "如有疑问请联系客服。";
+    const struct {
+        const char* what;
+        std::string message;
+    } cases[] = {
+        {"no message", ""},
+        {"one short line", "欢迎来到字牌大厅"},
+        {"a message of several lines", longMessage},
+        {"a message taller than the panel", longMessage + longMessage + longMessage + longMessage},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        home->setMsg(c.message);
+        engine::Node* panel = nullptr;
+        for (engine::Node* child : home->getChildren()) {
+            if (child->getLocalZOrder() == ZKHomeScence::kMessageZOrder) {
+                panel = child;
+            }
+        }
+        ASSERT_NE(panel, nullptr);
+        engine::RefPtr<engine::Node> held(panel);
+        auto* scroll = ui::findWidget<ui::ScrollView>(panel, "ScrollView");
+        ASSERT_NE(scroll, nullptr);
+        auto* text = ui::findWidget<ui::Text>(scroll->getInnerContainer(), "textContent");
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->getString(), c.message);
+
+        const engine::Size view = scroll->getContentSize();
+        const engine::Size area = scroll->getInnerContainerSize();
+        // The lines as they are drawn, from the top left of the text's box.
+        const engine::Size drawn = text->getAutoRenderSize();
+        const engine::Rect box = text->getBoundingBox();
+        const float top = box.origin.y + box.size.height;
+        EXPECT_TRUE(std::isfinite(view.height) && std::isfinite(area.height)) << "no division by a missing width";
+        EXPECT_GT(view.height, 0.0f) << "the panel keeps a visible area";
+        EXPECT_GE(box.origin.x, 0.0f);
+        EXPECT_LE(box.origin.x + drawn.width, view.width + 0.5f) << "no line runs past the view's edge";
+        EXPECT_LE(top, area.height + 0.5f);
+        EXPECT_GE(top - drawn.height, -0.5f) << "the last line can be scrolled to";
+        const float textTop = scroll->getInnerContainer()->convertToWorldSpace({0.0f, top}).y;
+        const float viewTop = scroll->convertToWorldSpace({0.0f, view.height}).y;
+        EXPECT_NEAR(textTop, viewTop, 0.5f) << "the first line shows at the top";
+        if (!c.message.empty()) {
+            engine.frame();
+            shelltest::capture(engine, std::string("spare-message-") + std::to_string(c.message.size()));
+        }
+        ASSERT_TRUE(tapWidget(panel, "btnBack"));
+        engine.frame();
+        EXPECT_EQ(panel->getParent(), nullptr);
+    }
 }
 
 }  // namespace

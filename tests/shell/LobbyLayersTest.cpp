@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,23 @@ TEST_F(RecordLayerTest, AFailedQueryOnlyRemovesTheOverlay) {
 
 // System-message layer ------------------------------------------------------------------------
 
+// The text's first line lies within the scroll view on screen (the view clips what is outside).
+bool textInsideView(const engine::Node* layer) {
+    auto* scroll = ui::findWidget<ui::ScrollView>(layer, "ScrollView");
+    auto* text = ui::findWidget<ui::Text>(layer, "textContent");
+    if (scroll == nullptr || text == nullptr) {
+        return false;
+    }
+    const engine::Size view = scroll->getContentSize();
+    const engine::Vec2 viewBottom = scroll->convertToWorldSpace({0, 0});
+    const engine::Vec2 viewTop = scroll->convertToWorldSpace({view.width, view.height});
+    const engine::Size size = text->getContentSize();
+    const engine::Vec2 textTop = text->convertToWorldSpace({0, size.height});
+    const float firstLine = std::min(size.height, text->getFontSize() * 1.5f);
+    return textTop.x >= viewBottom.x && textTop.y <= viewTop.y + 0.5f &&
+           textTop.y - firstLine >= viewBottom.y - 0.5f;
+}
+
 TEST_F(LobbyLayersTest, TheSystemNoticeReplacesThePlaceholderAndWrapsInTheView) {
     const std::string notice(1500, 'x');
     server.setSystemNotice(0, "系统维护通知：" + notice);
@@ -154,8 +172,10 @@ TEST_F(LobbyLayersTest, TheSystemNoticeReplacesThePlaceholderAndWrapsInTheView) 
     EXPECT_FLOAT_EQ(scroll->getInnerContainerSize().height, size.height) << "so it scrolls";
     EXPECT_FLOAT_EQ(text->getPositionY(), size.height);
 
+    EXPECT_TRUE(textInsideView(layer)) << "a long one starts at the view's top";
     layer->setMsg("短消息");
     EXPECT_FLOAT_EQ(text->getPositionY(), view.height) << "a short one sits at the view's top";
+    EXPECT_TRUE(textInsideView(layer));
 
     engine::RefPtr<engine::Node> held(layer);  // the close releases the scene's reference
 
@@ -163,13 +183,17 @@ TEST_F(LobbyLayersTest, TheSystemNoticeReplacesThePlaceholderAndWrapsInTheView) 
     EXPECT_EQ(layer->getParent(), nullptr);
 }
 
-TEST_F(LobbyLayersTest, AFailedSystemNoticeLeavesNoPlaceholderOnScreen) {
+TEST_F(LobbyLayersTest, AFailedSystemNoticeSaysSoInPlaceOfThePlaceholder) {
     server.setSystemNotice(1, "");
     SysMsgLayer* layer = SysMsgLayer::create();
     engine.scene()->addChild(layer);
     layer->setMsg(SysMsgLayer::kPlaceholder);
     ASSERT_TRUE(loop.runUntil([&] { return !overlayShown(); }));
-    EXPECT_EQ(textOf(layer, "textContent"), "");
+    EXPECT_EQ(textOf(layer, "textContent"), ui::scriptText("SysMsgLoadFailed"));
+    EXPECT_NE(textOf(layer, "textContent"), "");
+    EXPECT_NE(textOf(layer, "textContent"), SysMsgLayer::kPlaceholder);
+    EXPECT_TRUE(textInsideView(layer)) << "the words are where the player can read them";
+    capture("system-notice-failed");
 }
 
 // Customer service ----------------------------------------------------------------------------

@@ -161,7 +161,14 @@ TEST_F(LoginSceneTest, OtherRefusalsAndFailuresBringThePlayerBackToTheButton) {
                  s.send(plaza::kMainUserService, svctest::kSubOperateFailure, svctest::operateResult(1, "修改失败"));
              });
          },
-         ""},
+         "修改失败"},
+        {"a modify whose connection drops brings no text of the plaza's",
+         [&] {
+             plaza.acceptLogon(account(), servers());
+             plaza.on(plaza::kMainUserService, svctest::kSubModify,
+                      [](peers::PeerSession& s, const peers::ReceivedFrame&) { s.drop(); });
+         },
+         ui::scriptText("LogonRefused")},
         {"code 2 shows the plaza's text", [&] { plaza.refuseLogon(2, "账号已冻结"); }, "账号已冻结"},
         {"registration refused again and again stops",
          [&] { plaza.refuseLogon(1, "账号不存在"); plaza.on(plaza::kMainLogon, plaza::kSubRegisterAccounts,
@@ -169,6 +176,23 @@ TEST_F(LoginSceneTest, OtherRefusalsAndFailuresBringThePlayerBackToTheButton) {
                    s.send(plaza::kMainLogon, plaza::kSubLogonFailure, peers::LoopbackServer::codeAndText(1, "注册失败"));
                }); },
          "注册失败"},
+        {"the plaza drops the connection after the logon record",
+         [&] { plaza.on(plaza::kMainLogon, plaza::kSubLogonAccounts,
+                        [](peers::PeerSession& s, const peers::ReceivedFrame&) { s.drop(); }); },
+         ui::scriptText("NetError")},
+        {"the plaza drops the connection after the registration",
+         [&] { plaza.refuseLogon(1, "账号不存在");
+               plaza.on(plaza::kMainLogon, plaza::kSubRegisterAccounts,
+                        [](peers::PeerSession& s, const peers::ReceivedFrame&) { s.drop(); }); },
+         ui::scriptText("NetError")},
+        {"a logon answer the client refuses closes the connection",
+         [&] {
+             plaza.on(plaza::kMainLogon, plaza::kSubLogonAccounts,
+                      [](peers::PeerSession& s, const peers::ReceivedFrame&) {
+                          s.send(plaza::kMainLogon, plaza::kSubLogonSuccess, {1, 2, 3});
+                      });
+         },
+         ui::scriptText("NetError")},
         {"a plaza that cannot be reached", [&] { plaza.stop(); }, ui::scriptText("NetError")},
     };
     for (const Case& c : cases) {
@@ -194,11 +218,17 @@ TEST_F(LoginSceneTest, AWeiXinAccountWithoutAUsableOpenIdNeverReachesThePlaza) {
         ASSERT_TRUE(runUntil([&] { return !overlayShown(); }));
         settle();
         expectIdleAtLogin();
+        EXPECT_EQ(topMessage(), ui::scriptText("LogonRefused")) << "the player is told";
+        EXPECT_NE(topMessage(), "");
+        engine.advance(4.5);
     }
     EXPECT_EQ(plazaGot(plaza::kMainLogon, plaza::kSubLogonAccounts), 0u);
     // A refusal reaching a scene that keeps no WeiXin identity registers nothing either.
     logon->onGPLoginFailure(1, "账号不存在");
     expectIdleAtLogin();
+    EXPECT_EQ(topMessage(), ui::scriptText("LogonRefused"));
+    engine.advance(ZKGame::kFadeInSeconds);
+    shelltest::capture(engine, "login-refused");
     settle();
     EXPECT_EQ(plazaGot(plaza::kMainLogon, plaza::kSubRegisterAccounts), 0u);
 }

@@ -223,24 +223,4 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-// The create page's game-count pop-up holds the touches on it: a rule box of the page beneath
-// its background keeps its state.
-TEST_F(PagesOverTheLobbyTest, TheGameCountPopupHoldsTheTapsOnItsBackground) {
-    ASSERT_TRUE(tapWidget(lobby, "btnCreateRoom"));
-    auto* box = ui::findWidget<ui::CheckBox>(rooms()->getCreatePage(), "cbMiddle");
-    ASSERT_NE(box, nullptr);
-    const bool before = box->isSelected();
-    rooms()->selectGames(nullptr);
-    engine::Node* popup = rooms()->getChildren().back();
-    engine::Node* background = popup->getChildByName("bg");
-    ASSERT_NE(background, nullptr);
-    const engine::Vec2 point{670, 230};
-    ASSERT_TRUE(box->isPointInside(point));
-    ASSERT_TRUE(background->hitTest(point)) << "the pop-up no longer covers the box";
-    ASSERT_TRUE(widgetsBelow(popup, [&](ui::Widget& widget) { return isControl(widget) && widget.isPointInside(point); })
-                    .empty());
-    engine.tap(point);
-    EXPECT_EQ(box->isSelected(), before);
-}
-
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 
 namespace {
 
+using peers::FakeRoomServer;
 using roomtest::ownUser;
 using shelltest::textOf;
 namespace room = framework::room;
@@ -168,6 +170,69 @@ TEST_F(PrivateRoomTest, WithoutARoomServerOfTheKindThePlayerIsToldAfterTheClose)
     EXPECT_EQ(other.openSessions(), 0u);
     EXPECT_TRUE(createRequests().empty());
     EXPECT_FALSE(loadingShown());
+}
+
+// A room server that logs the player on but never sends its private-room info: the request
+// waits under the overlay, is given up after its time, and nothing else goes out meanwhile.
+TEST_F(PrivateRoomTest, ARequestWithoutThePrivateRoomInfoIsGivenUpAndThePlayerTold) {
+    const struct {
+        const char* what;
+        std::function<void()> ask;
+    } cases[] = {
+        {"create", [&] { rooms->showCreateRoomScene(); tap("btnCreateRoom"); }},
+        {"public room", [&] { rooms->JoinPublic(nullptr); }},
+        {"join",
+         [&] {
+             rooms->showJoinRoomScene();
+             for (char digit : std::string("123456")) {
+                 tap(std::string("btnNum") + digit);
+             }
+         }},
+    };
+    server.acceptLogon({ownUser(US_FREE)}, 8);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t sessions = server.sessionCount();
+        c.ask();
+        ASSERT_TRUE(runUntil([&] { return inService(); }));
+        runFor(9.0);
+        EXPECT_TRUE(loadingShown()) << "the request still waits";
+        EXPECT_EQ(topMessage(), "");
+        runFor(2.5);
+        EXPECT_FALSE(loadingShown());
+        EXPECT_EQ(topMessage(), ui::scriptText("PrivateInfoTimeout"));
+        EXPECT_NE(topMessage(), "");
+        EXPECT_EQ(rooms->m_iPendingAction, ZKPrivateScenceBase::kPendingNone);
+        EXPECT_EQ(manager->getServerItem(), nullptr);
+        runFor(15.0);
+        EXPECT_EQ(server.sessionCount(), sessions + 1) << "the watch does not come back";
+        EXPECT_EQ(server.openSessions(), 0u);
+        EXPECT_EQ(sent(server, room::kMainUser, room::kSubQuickSitDown), 0u)
+            << "no seat the player did not ask for";
+        EXPECT_TRUE(createRequests().empty());
+        EXPECT_EQ(sent(server, room::kMainPrivate, room::kSubJoinPrivate), 0u);
+        rooms->hideAll();
+    }
+}
+
+// A slow server is not a silent one: private-room info that comes within the time sends the
+// request, and the watch stays quiet after it.
+TEST_F(PrivateRoomTest, PrivateRoomInfoThatComesLateStillSendsTheRequest) {
+    server.acceptLogon({ownUser(US_FREE)}, 8);
+    rooms->showCreateRoomScene();
+    tap("btnCreateRoom");
+    ASSERT_TRUE(runUntil([&] { return inService(); }));
+    runFor(8.0);
+    EXPECT_TRUE(loadingShown());
+    server.sendToClient(room::kMainPrivate, room::kSubPrivateInfo, FakeRoomServer::privateInfo());
+    waitForCreates(1);
+    EXPECT_EQ(createRequests().back(), request(0, 1, 0, 0x025));
+    EXPECT_FALSE(loadingShown());
+    runFor(15.0);
+    EXPECT_TRUE(inService()) << "the request was answered: nothing is given up";
+    EXPECT_EQ(topMessage(), "");
+    EXPECT_EQ(sent(server, room::kMainUser, room::kSubQuickSitDown), 0u)
+        << "the create is the seat request; no quick sit-down goes out beside it";
 }
 
 // Join pad -----------------------------------------------------------------------------------

@@ -6,8 +6,10 @@
 #include "platform/engine/Layer.h"
 #include "shell/ShellWorld.h"
 #include "shell/VersionUpdate.h"
+#include "shell/ZKHelpScence.h"
 #include "shell/ZKHomeScence.h"
 #include "shell/ZKLogonScence.h"
+#include "shell/ZKNewsScence.h"
 #include "shell/ZKPrivateScenceZK.h"
 #include "table/ZKSetScence.h"
 
@@ -185,9 +187,25 @@ TEST_F(SceneManagerTest, HideAllHidesEveryLobbySceneAndTheGettersKeepOneNode) {
     ASSERT_NE(rooms, nullptr);
     EXPECT_EQ(scenes()->getPrivateScene(), rooms);
     rooms->showCreateRoomScene();
-    ASSERT_NE(scenes()->getNewsScene(), nullptr);
-    ASSERT_NE(scenes()->getHelpScene(), nullptr);
+    ZKNewsScence* news = scenes()->getNewsScene();
+    ZKHelpScence* help = scenes()->getHelpScene();
+    ASSERT_NE(news, nullptr);
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(scenes()->getNewsScene(), news);
+    EXPECT_EQ(scenes()->getHelpScene(), help);
     EXPECT_EQ(scenes()->getHomeScene(), lobbyScene(ZKScenceManager::kTagHome));
+    // The news and help scenes show their panels, which is what the player would see of them.
+    const auto panelShown = [](engine::Node* scene, const char* panel) {
+        engine::Node* node = ui::XmlLayout::find(scene, panel);
+        return node != nullptr && node->isVisibleInTree();
+    };
+    EXPECT_FALSE(panelShown(news, ZKNewsScence::kPageName)) << "a new scene starts hidden";
+    EXPECT_FALSE(panelShown(help, ZKHelpScence::kPanelName)) << "a new scene starts hidden";
+    news->Button_XinWen(nullptr, nullptr);
+    help->Button_WanFaGuiZhe(nullptr, nullptr);
+    ASSERT_TRUE(panelShown(news, ZKNewsScence::kPageName));
+    ASSERT_TRUE(panelShown(news, "NewsPlane0"));
+    ASSERT_TRUE(panelShown(help, ZKHelpScence::kPanelName));
 
     scenes()->HideAll(nullptr);
     for (int tag : {ZKScenceManager::kTagHome, ZKScenceManager::kTagSetting}) {
@@ -195,6 +213,9 @@ TEST_F(SceneManagerTest, HideAllHidesEveryLobbySceneAndTheGettersKeepOneNode) {
     }
     EXPECT_FALSE(rooms->getCreatePage()->isVisible()) << "the private-room scene hides its pages";
     EXPECT_FALSE(rooms->getJoinPage()->isVisible());
+    EXPECT_FALSE(panelShown(news, ZKNewsScence::kPageName)) << "the news scene hides its panel";
+    EXPECT_FALSE(panelShown(news, "NewsPlane0"));
+    EXPECT_FALSE(panelShown(help, ZKHelpScence::kPanelName)) << "the help scene hides its panel";
 
     // A child under a lobby tag that is of another class is not the scene.
     scenes()->getRootNode()->removeChildByTag(ZKScenceManager::kTagSetting);

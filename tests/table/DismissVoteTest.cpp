@@ -191,4 +191,79 @@ TEST_F(DismissTest, TheStandAloneDialogSpeaksTheSameVote) {
     EXPECT_EQ(dialog->getParent(), nullptr) << "cancel closes the dialog";
 }
 
+TEST_F(DismissTest, TheStandAloneDialogAsksListsTheWaitingAndNamesWhoRefused) {
+    const engine::RefPtr<DissmissLayer> dialog(DissmissLayer::create());
+    ASSERT_TRUE(dialog);
+    table().addChild(dialog.get(), 2000);
+    engine::Node* bgNode = ui::seekByName(dialog.get(), "bg");
+    auto rowOf = [&](int i) { return ui::findWidget<ui::Text>(bgNode, dismiss_texts::rowName(i)); };
+
+    // Asking: the question, and confirm sends the request.
+    dialog->showSelection();
+    dialog->setSelectButton();
+    EXPECT_EQ(text(bgNode, "content"), ui::scriptText("DissMissText"));
+    click(ui::seekByName(dialog.get(), "btnAgree"));
+    EXPECT_EQ(votes(), std::vector<Bytes>{Bytes{1}});
+    EXPECT_EQ(dialog->getParent(), &table()) << "confirming leaves the dialog up";
+
+    // The waiting rows: as many as asked for and names given, in the waiting colour.
+    const struct {
+        std::vector<std::string> names;
+        int count;
+        std::string row0, row1;
+    } waits[] = {
+        {{"自己", "西毒"}, 2, wait("自己"), wait("西毒")},
+        {{"东邪", "西毒"}, 1, wait("东邪"), wait("西毒")},  // row 1 keeps what it read
+        {{"西毒"}, 5, wait("西毒"), wait("西毒")},
+        {{"自己"}, -1, wait("西毒"), wait("西毒")},
+    };
+    for (const auto& w : waits) {
+        SCOPED_TRACE("count " + std::to_string(w.count));
+        dialog->showWaittingPlayers(w.names, w.count);
+        EXPECT_EQ(rowOf(0)->getString(), w.row0);
+        EXPECT_EQ(rowOf(1)->getString(), w.row1);
+        EXPECT_EQ(rowOf(0)->getTextColor(), dismiss_texts::kWaitingColour);
+    }
+
+    // The vote buttons come and go.
+    for (bool shownNow : {false, true}) {
+        shownNow ? dialog->showButton() : dialog->hideButton();
+        EXPECT_EQ(utility::isNodeVisible(ui::seekByName(dialog.get(), "btnAgree")), shownNow);
+        EXPECT_EQ(utility::isNodeVisible(ui::seekByName(dialog.get(), "btnReject")), shownNow);
+    }
+
+    // A refusal: a box in the middle of the screen names the player; its button closes it.
+    dialog->showRejectBox("西毒");
+    engine::Node* box = dialog->getChildByName("ComfirmBox");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(text(box, "content"), dismiss_texts::rejectedBy("西毒"));
+    EXPECT_EQ(box->getPosition(), (engine::Vec2{640.0f, 360.0f}));
+    ASSERT_TRUE(harness->capturePng(capturePath("table-dismiss-dialog-refused.png")));
+    click(ui::seekByName(box, "btnAgree"));
+    EXPECT_EQ(dialog->getChildByName("ComfirmBox"), nullptr);
+    EXPECT_EQ(dialog->getParent(), &table()) << "the dialog stays";
+
+    // A box without its text says nothing and goes at once.
+    BrokenAsset noText("kv_game_res/ComfirmBox.json",
+                       R"({"root": {"type": "Image", "name": "ComfirmBox", "image": "confirm_bg.png"}})");
+    dialog->showRejectBox("西毒");
+    EXPECT_EQ(dialog->getChildByName("ComfirmBox"), nullptr);
+}
+
+TEST_F(DismissTest, TheTablesOwnRejectionBoxOpensInTheMiddleAndClosesByItsButton) {
+    const std::size_t children = table().getChildrenCount();
+    table().showRejectBox();
+    ASSERT_EQ(table().getChildrenCount(), children + 1);
+    engine::Node* box = table().getChildByName("comFirmBg");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(utility::isNodeVisible(box));
+    EXPECT_EQ(box->getPosition(), (engine::Vec2{640.0f, 360.0f}));
+    EXPECT_FALSE(panel()->isVisible()) << "the vote panel is not opened by it";
+    const engine::RefPtr<engine::Node> held(box);
+    click(ui::seekByName(box, "btnAgree"));
+    EXPECT_EQ(held->getParent(), nullptr);
+    EXPECT_EQ(table().getChildrenCount(), children);
+    EXPECT_TRUE(votes().empty()) << "it only closes";
+}
+
 }  // namespace

@@ -2,15 +2,12 @@
 // the xing reveal, the laid-open hands and undrawn cards, the result's values, and the ready
 // by button and by the 8 s time-out.
 
-#include <cairo.h>
-
-#include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/engine/AudioPlayer.h"
 #include "platform/engine/Director.h"
-#include "platform/engine/SceneRenderer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Layout.h"
 #include "seat/WinLayer.h"
@@ -80,6 +77,16 @@ protected:
             }
         }
         return files;
+    }
+    static std::string largeFace(uint8_t card) {
+        return CGameLogic::getInstance()->getCardNameByIndex(indexOf(card), CARD_SIZE_LARGE);
+    }
+    static engine::Rect worldBox(const engine::Node* node) {
+        const engine::Rect box = node->getBoundingBox();
+        const engine::Vec2 low = node->getParent()->convertToWorldSpace(box.origin);
+        const engine::Vec2 high = node->getParent()->convertToWorldSpace(
+            {box.origin.x + box.size.width, box.origin.y + box.size.height});
+        return {low.x, low.y, high.x - low.x, high.y - low.y};
     }
     std::string animationOf(int view) const {
         engine::Sprite* picture = seat(view).m_pAnimationSp;
@@ -193,15 +200,95 @@ TEST_F(GameEndTest, TheVoicesAndPicturesFollowWhoWonAndWhoPaid) {
     }
 }
 
+TEST_F(GameEndTest, AnotherPlayersWinShowsThePictureAndTheVoiceOfItsKind) {
+    struct Case {
+        uint32_t kind;
+        const char* picture;
+        const char* voice;
+    } cases[] = {
+        {game_cmd::kHuTianHu, "kv_game_res/tianhu.png", "hu_tianhu.mp3"},
+        {game_cmd::kHuDiHu, "kv_game_res/dihu.png", "hu_dihu.mp3"},
+        {game_cmd::kHuSanLongWuKan, "kv_game_res/hu.png", "hu_slwk.mp3"},
+        {0x40, "kv_game_res/hu.png", "hu.mp3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture + std::string(" ") + c.voice);
+        engine::AudioPlayer::getInstance()->clearEvents();
+        // Chair 1 wins on chair 2's discard.
+        end(ending(1, 2, c.kind));
+        EXPECT_EQ(animationOf(1), c.picture);
+        EXPECT_EQ(animationOf(2), "kv_game_res/fangPao.png");
+        EXPECT_EQ(animationOf(0), "");
+        // The winner speaks, in his own voice: 东邪's gender 0, and mandarin.
+        const std::vector<std::string> files = played();
+        EXPECT_EQ(std::count(files.begin(), files.end(), std::string("sound/02/") + c.voice), 1);
+        EXPECT_EQ(std::count(files.begin(), files.end(), table().getSoundName() + "dianpao.mp3"), 0);
+        runFor(16.0);
+        pressResultOk();
+        dealPlainHand();
+    }
+}
+
+TEST_F(GameEndTest, TheXingCardsAreRevealedUpToTheFirstGapWithTheWinnersPicture) {
+    const std::string x = " " + ui::scriptText("XingChater");
+    struct Case {
+        const char* what;
+        CMD_S_GameEnd record;
+        int fanxingView;  // the seat that pops "fanxing.png" at 2 s; -1 none
+        std::string after2, after4;
+        double leftAt;
+        std::vector<bool> greyed;  // the left cards s6 s5 b10 s10 b9 s9 as laid out
+    } cases[] = {
+        {"chair 1 wins with two xing cards", ending(1, 2, 0, {{b(10), 3}, {b(9), 2}}), 1, "3" + x, "5" + x, 7.0,
+         {false, false, true, false, true, false}},
+        {"a draw with two xing cards", ending(0xFFFF, 0xFFFF, 0, {{b(10), 3}, {b(9), 2}}), -1, "3" + x, "5" + x, 7.0,
+         {false, false, true, false, true, false}},
+        {"a list with a gap after its first card", ending(1, 2, 0, {{b(10), 3}, {0, 4}, {b(9), 2}}), 1, "3" + x,
+         "3" + x, 5.0, {false, false, true, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        end(c.record);
+        runFor(2.1);
+        for (int view = 0; view < 3; ++view) {
+            EXPECT_EQ(animationOf(view) == "kv_game_res/fanxing.png", view == c.fanxingView) << "view " << view;
+        }
+        runFor(0.6);
+        EXPECT_EQ(text("textFanxing"), c.after2);
+        EXPECT_EQ(dynamic_cast<ui::ImageView*>(node("bigCard"))->getImageName(), largeFace(b(10)));
+        runFor(2.0);
+        EXPECT_EQ(text("textFanxing"), c.after4);
+        runFor(c.leftAt - 4.8);
+        EXPECT_TRUE(leftCards().empty()) << "not before " << c.leftAt << " s";
+        runFor(0.2);
+        const std::vector<engine::Node*> cards = leftCards();
+        ASSERT_EQ(cards.size(), c.greyed.size());
+        for (std::size_t i = 0; i < cards.size(); ++i) {
+            EXPECT_EQ(cards[i]->getColor() == (engine::Color3B{112, 112, 112}), c.greyed[i]) << "left card " << i;
+        }
+        runFor(7.0);  // the result opens 6 s after the left cards
+        pressResultOk();
+        dealPlainHand();
+    }
+}
+
 TEST_F(GameEndTest, ALocalWinnerSeesHisHandInTheWinningArrangement) {
     end(ending(0, 1, 0, {{b(9), 3}}));
     EXPECT_EQ(handCounts()[indexOf(b(6))], 1) << "the winning card joins the hand";
     runFor(1.4);
     EXPECT_TRUE(shown("bigCard"));
+    EXPECT_EQ(seat(0).m_HandCards.size(), kHand.size()) << "the dealt hand until 1.5 s";
     runFor(0.2);
     EXPECT_FALSE(shown("bigCard")) << "until the first xing card lands";
+    // The hand stands in the winning groups, one column each, bottom to top as listed.
+    const std::vector<std::vector<uint8_t>> columns = {{b(2), b(2), b(2)}, {s(1), s(2), s(3)}};
+    EXPECT_EQ(handColumns(), columns);
+    for (const auto& card : seat(0).m_HandCards) {
+        EXPECT_TRUE(utility::isNodeVisible(card.get()));
+    }
     runFor(1.0);
     EXPECT_TRUE(shown("bigCard"));
+    EXPECT_EQ(handColumns(), columns) << "the arrangement stays";
 }
 
 TEST_F(GameEndTest, TheResultCarriesTheGameValuesAndTheHuStatistics) {
@@ -224,20 +311,22 @@ TEST_F(GameEndTest, TheResultCarriesTheGameValuesAndTheHuStatistics) {
     EXPECT_EQ(text(statistics, "textTotal"), "+35");
     EXPECT_EQ(text(statistics, "textRate"), "X2");
     ASSERT_TRUE(harness->capturePng(capturePath("table-result.png")));
-    // The result's room line, games left and time stand on their own band: the table's room
-    // bar and clock do not show through between them.
-    const engine::CairoSurface shot =
-        engine::renderScene(engine::Director::getInstance()->getRunningScene(), {1280, 720});
-    const auto colourAt = [&](int x, int y) {
-        uint32_t pixel = 0;
-        std::memcpy(&pixel, cairo_image_surface_get_data(shot.get()) + (719 - y) * cairo_image_surface_get_stride(shot.get()) + x * 4,
-                    sizeof pixel);
-        return engine::Color3B{static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8),
-                               static_cast<uint8_t>(pixel)};
-    };
-    for (const int x : {320, 600, 760, 985}) {
-        const engine::Color3B seen = colourAt(x, 712);
-        EXPECT_TRUE(seen.r == 28 && seen.g == 36 && seen.b == 32) << "at x " << x;
+    // The result's room line, games left and time stand on their own opaque band, drawn over
+    // the table: the table's room bar and clock do not show through between them.
+    auto* band = dynamic_cast<ui::Layout*>(ui::seekByName(layer->m_pRootNode, "topBand"));
+    ASSERT_NE(band, nullptr);
+    EXPECT_TRUE(utility::isNodeVisible(band));
+    EXPECT_EQ(band->getBackGroundColorType(), ui::Layout::BackgroundColorType::Solid);
+    EXPECT_EQ(band->getBackGroundColorOpacity(), 255);
+    const auto& drawn = table().getChildren();  // in drawing order
+    EXPECT_GT(std::find(drawn.begin(), drawn.end(), layer), std::find(drawn.begin(), drawn.end(), root()))
+        << "the result lies over the table";
+    const engine::Rect bandBox = worldBox(band);
+    for (engine::Node* behind : {node("roomInfo"), node("imgTime")}) {
+        EXPECT_TRUE(bandBox.containsPoint(centreOf(behind))) << behind->getName() << " is covered";
+    }
+    for (const char* line : {"id", "ju", "textLeftGames", "textTime"}) {
+        EXPECT_TRUE(bandBox.containsPoint(centreOf(ui::seekByName(layer->m_pRootNode, line)))) << line;
     }
 }
 
@@ -297,27 +386,49 @@ TEST_F(GameEndTest, InAPublicRoomTheReadyFirstStandsUp) {
     EXPECT_LT(standUp, ready);
 }
 
-TEST_F(GameEndTest, AGameEndOutOfRangeIsDropped) {
+TEST_F(GameEndTest, AGameEndOutOfRangeIsShownAsFarAsItCanBeAndTheReadyGoesOut) {
+    // The server waits for this client's ready after a game end: a field that cannot be
+    // shown is left out (or held to its list), and the result and its ready still come.
+    const std::vector<std::string> hu = {"kv_game_res/hu.png", "kv_game_res/zimo.png"};
     struct Case {
         const char* what;
         std::function<void(CMD_S_GameEnd&)> spoil;
+        std::function<void()> check;
     } cases[] = {
-        {"a winner chair 3", [](CMD_S_GameEnd& e) { e.wHuUser = 3; }},
-        {"a hu card that is no card", [](CMD_S_GameEnd& e) { e.cbHuCard = 0x2B; }},
-        {"68 left cards", [](CMD_S_GameEnd& e) { e.wLeftCount = 68; }},
-        {"a hand of 22", [](CMD_S_GameEnd& e) { e.cbHandCount[1] = 22; }},
-        {"hands of 64 in all", [](CMD_S_GameEnd& e) { e.cbHandCount[0] = e.cbHandCount[1] = e.cbHandCount[2] = 21; e.cbHandCount[2] = 22; }},
-        {"eight weaves", [](CMD_S_GameEnd& e) { e.cbWeaveCount = 8; }},
-        {"a weave of five cards", [](CMD_S_GameEnd& e) { e.WeaveItems[0].cbCardCount = 5; }},
-        {"a weave card that is no card", [](CMD_S_GameEnd& e) { e.WeaveItems[1].cbCardData[2] = 0x1B; }},
-        {"a xing card that is no card", [](CMD_S_GameEnd& e) { e.cbXingCards[0] = 0x0F; }},
+        {"a winner chair 3", [](CMD_S_GameEnd& e) { e.wHuUser = 3; },
+         [&] {
+             for (int view = 0; view < 3; ++view) {
+                 EXPECT_EQ(std::count(hu.begin(), hu.end(), animationOf(view)), 0) << "no winner shown";
+             }
+         }},
+        {"a hu card that is no card", [](CMD_S_GameEnd& e) { e.cbHuCard = 0x2B; },
+         [&] { EXPECT_EQ(table().m_bOutCardData, 0); }},
+        {"68 left cards", [](CMD_S_GameEnd& e) { e.wLeftCount = 68; }, [] {}},
+        {"a left card that is no card", [](CMD_S_GameEnd& e) { e.cbLeftCards[2] = 0x2B; }, [] {}},
+        {"a hand of 22", [](CMD_S_GameEnd& e) { e.cbHandCount[1] = 22; }, [] {}},
+        {"hands of 64 in all", [](CMD_S_GameEnd& e) { e.cbHandCount[0] = e.cbHandCount[1] = 21; e.cbHandCount[2] = 22; }, [] {}},
+        {"eight weaves", [](CMD_S_GameEnd& e) { e.cbWeaveCount = 8; }, [] {}},
+        {"a weave of five cards", [](CMD_S_GameEnd& e) { e.WeaveItems[0].cbCardCount = 5; }, [] {}},
+        {"a weave card that is no card", [](CMD_S_GameEnd& e) { e.WeaveItems[1].cbCardData[2] = 0x1B; }, [] {}},
+        {"a xing card that is no card", [](CMD_S_GameEnd& e) { e.cbXingCards[0] = 0x0F; e.lXingValues[0] = 4; },
+         [&] { EXPECT_EQ(text("textFanxing"), "") << "nothing is revealed for it"; }},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         CMD_S_GameEnd record = ending(1, 2, 0);
         c.spoil(record);
         end(record);
-        EXPECT_EQ(table().getGameState(), ZKMJGameScence::kStatePlaying) << c.what;
-        EXPECT_EQ(table().m_bWinLayerShow, 0) << c.what;
+        EXPECT_EQ(table().getGameState(), ZKMJGameScence::kStateEnded);
+        EXPECT_EQ(table().m_bWinLayerShow, 1);
+        c.check();
+        runFor(3.1);
+        const std::size_t expectedLeft = std::string(c.what) == "a left card that is no card" ? 5u : 6u;
+        EXPECT_EQ(leftCards().size(), expectedLeft) << "the undrawn cards that are cards";
+        runFor(6.4);
+        ASSERT_NE(result(), nullptr) << "the result comes";
+        const std::size_t readies = server.countOf(100, 2);
+        runFor(8.0);
+        EXPECT_EQ(server.countOf(100, 2), readies + 1) << "and its ready goes out";
     }
 }
 

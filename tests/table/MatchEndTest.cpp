@@ -65,6 +65,33 @@ protected:
     WinLayer* result() const {
         return dynamic_cast<WinLayer*>(table().getChildByName(ZKMJGameScence::kWinLayerName));
     }
+    // The rows of the per-game record that the result's record button opens, as the player
+    // reads them (each row's three scores), and its totals row last. The sheet is closed again.
+    std::vector<std::vector<std::string>> recordSheet() {
+        std::vector<std::vector<std::string>> rows;
+        if (result() == nullptr) {
+            ADD_FAILURE() << "no game result";
+            return rows;
+        }
+        click(ui::seekByName(result(), "btnRecord"));
+        GameRecord* sheet = nullptr;
+        for (engine::Node* child : result()->getChildren()) {
+            sheet = sheet ? sheet : dynamic_cast<GameRecord*>(child);
+        }
+        if (sheet == nullptr) {
+            ADD_FAILURE() << "no record sheet";
+            return rows;
+        }
+        auto* list = ui::findWidget<ui::ListView>(sheet, "listView");
+        const auto items = list->getItems();
+        std::vector<engine::Node*> lines(items.begin(), items.end());
+        lines.push_back(ui::seekByName(sheet, "totalLayout"));
+        for (engine::Node* line : lines) {
+            rows.push_back({text(line, "player_0"), text(line, "player_1"), text(line, "player_2")});
+        }
+        click(ui::seekByName(sheet, "btnComfirm"));
+        return rows;
+    }
     std::string drawnScore(int row) const {
         auto* atlas = ui::findWidget<ui::TextAtlas>(panel(row), "score");
         if (atlas == nullptr) {
@@ -286,6 +313,42 @@ TEST_F(MatchEndTest, TheRecordOfTheGameResultListsTheGamesOfThisMatch) {
     ASSERT_TRUE(harness->capturePng(capturePath("table-game-record.png")));
     click(ui::seekByName(sheet.get(), "btnComfirm"));
     EXPECT_EQ(sheet->getParent(), nullptr);
+}
+
+TEST_F(MatchEndTest, ARejoinKeepsTheEarlierGamesOfTheRoomOnTheRecord) {
+    using Sheet = std::vector<std::vector<std::string>>;
+    const struct {
+        const char* what;
+        uint32_t firstRoom, rejoinedRoom;
+        bool matchEnded;
+        Sheet sheet;
+    } cases[] = {
+        {"the same room", 500001, 500001, false, {{"10", "-4", "-6"}, {"-3", "8", "-5"}, {"7", "4", "-11"}}},
+        {"another room", 500002, 500003, false, {{"-3", "8", "-5"}, {"-3", "8", "-5"}}},
+        {"the same number after its match ended", 500004, 500004, true, {{"-3", "8", "-5"}, {"-3", "8", "-5"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        roomInfo({0, 0x001, 0, c.firstRoom, 1002, 8, {}});
+        playAGame(10, -4, -6);
+        runFor(9.1);
+        pressResultOk();
+        if (c.matchEnded) {
+            roomEnd();
+        }
+        // The player leaves the table and comes back to the room.
+        table().ExitGame();
+        run(2);
+        seatPlayers();
+        roomInfo({0, 0x001, 1, c.rejoinedRoom, 1002, 8, {}});
+        playAGame(-3, 8, -5);
+        runFor(9.1);
+        EXPECT_EQ(recordSheet(), c.sheet);
+        pressResultOk();
+        table().ExitGame();
+        run(2);
+        seatPlayers();
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "platform/engine/AudioPlayer.h"
+#include "platform/engine/ProgressTimer.h"
 #include "platform/ui/ImageView.h"
 #include "tests/table/TableWorld.h"
 
@@ -87,7 +88,46 @@ TEST_F(PlayTest, ADealtTableCapture) {
     game(game_cmd::SUB_S_OUT_CARD_NOTIFY, outCardNotify(0, 1));
     runFor(0.5);
     ASSERT_TRUE(harness->capturePng(capturePath("table-dealt.png")));
-    EXPECT_EQ(text(table().m_pRoomInfo, "id"), "123456");
+
+    // What the player reads there: the room line,
+    engine::Node* room = table().m_pRoomInfo;
+    EXPECT_TRUE(shown("roomInfo"));
+    EXPECT_EQ(text(room, "id"), "123456");
+    EXPECT_EQ(text(room, "ju"), "3/10");
+    EXPECT_EQ(text(room, "huType"), ui::scriptText("HuType_10"));
+    EXPECT_EQ(text(room, "zimoType"), ui::scriptText("zimoDouble"));
+    EXPECT_EQ(text(room, "ziType"), ui::scriptText("ZiType_3"));
+    EXPECT_EQ(text(room, "fanXingType"), ui::scriptText("upLetter") + ui::scriptText("XingChater"));
+    // the banker's 21 cards face up in the columns of the deal, each bottom to top,
+    const std::vector<std::vector<uint8_t>> columns = {
+        {b(1), s(1), s(1)}, {b(2), b(2), s(2)}, {b(3), s(3), s(3)},       {s(4), s(5), s(6)},
+        {b(7), b(8), b(9)}, {b(10), s(10)},     {s(7), s(8), b(4), b(5)},
+    };
+    EXPECT_EQ(handColumns(), columns);
+    for (const auto& card : seat(0).m_HandCards) {
+        EXPECT_TRUE(utility::isNodeVisible(card.get())) << "card " << int(card->m_cbCardData);
+    }
+    // the cards left in the centre with no card on the table yet, and the hint to discard,
+    EXPECT_TRUE(shown("cardInfo"));
+    EXPECT_EQ(text(table().m_pCardInfo, "num"), "19");
+    EXPECT_FALSE(shown("bigCard"));
+    EXPECT_TRUE(shown("TipsNode"));
+    // no offer, no ready, no invitation and no quit in a game: dismiss and settings remain,
+    for (const char* hidden : {"optNode", "ready_btn", "invite_btn", "btnQuit"}) {
+        EXPECT_FALSE(shown(hidden)) << hidden;
+    }
+    EXPECT_TRUE(shown("btnDismiss"));
+    EXPECT_TRUE(shown("setting"));
+    // and the three players by name, the banker's mark on his own seat, the owner's on chair 1.
+    const char* names[] = {"自己", "东邪", "西毒"};
+    for (int view = 0; view < 3; ++view) {
+        SCOPED_TRACE("view " + std::to_string(view));
+        EXPECT_EQ(seat(view).m_pNameTxt->getString(), names[view]);
+        EXPECT_EQ(utility::isNodeVisible(seat(view).m_pBankerImg), view == 0);
+        engine::Node* owner = seat(view).m_pHeadNode->getChildByName("imgFangzhu");
+        ASSERT_NE(owner, nullptr);
+        EXPECT_EQ(utility::isNodeVisible(owner), view == 1);
+    }
 }
 
 TEST_F(PlayTest, RecordsOfAnotherSizeChangeNothing) {
@@ -153,12 +193,42 @@ TEST_F(PlayTest, FieldsOutOfRangeDropTheMessage) {
     }
 }
 
-TEST_F(PlayTest, AGameStartOfTheWrongSizeTouchesNothingAtAll) {
+TEST_F(PlayTest, AGameStartOfTheWrongSizeRunsOnlyItsFirstSteps) {
     seatPlayers();
     ASSERT_EQ(table().m_isFirstGame, 1);
+    auto* fanxing = ui::findWidget<ui::Text>(root(), "textFanxing");
+    ASSERT_NE(fanxing, nullptr);
+    fanxing->setString("3 xing");
     game(game_cmd::SUB_S_GAME_START, shorter(gameStart(0, 0, hand21())));
-    EXPECT_EQ(table().m_isFirstGame, 1) << "no step of the deal runs for a broken record";
-    EXPECT_EQ(table().getGameState(), ZKMJGameScence::kStateFree);
+    EXPECT_EQ(table().m_isFirstGame, 0) << "a game has started, broken record or not";
+    EXPECT_EQ(text("textFanxing"), "");
+    EXPECT_EQ(table().getGameState(), ZKMJGameScence::kStateFree) << "nothing of the deal itself";
+    EXPECT_TRUE(seat(0).m_HandCards.empty());
+    EXPECT_TRUE(sentGame(game_cmd::SUB_C_DEAL_FINISHED).empty());
+    // The dismiss button now asks for a vote instead of the quit question.
+    click("btnDismiss");
+    EXPECT_FALSE(utility::isNodeVisible(table().m_pQuitLayer));
+    EXPECT_TRUE(utility::isNodeVisible(table().m_pDismissLayer));
+}
+
+TEST_F(PlayTest, ADealWithNoCurrentChairAndADrawMaskedForOthersAreShown) {
+    seatPlayers();
+    game(game_cmd::SUB_S_GAME_START, gameStart(1, 0xFFFF, kHand));
+    runFor(4.0);
+    EXPECT_EQ(seat(0).m_HandCards.size(), 20u) << "the deal runs";
+    EXPECT_EQ(table().m_wCurrentUser, 0xFFFF);
+    EXPECT_FALSE(utility::isNodeVisible(table().m_pDirection)) << "no turn to point at yet";
+    // A card drawn face down for chair 1 comes masked, as no card.
+    game(game_cmd::SUB_S_PUT_CARD, putCard(0, 1, 0));
+    EXPECT_EQ(table().m_iLeftCardCount, 18);
+    EXPECT_EQ(table().m_wCurrentUser, 1);
+    EXPECT_EQ(table().m_bOutCardData, 0);
+    auto* back = dynamic_cast<ui::ImageView*>(table().m_pCardInfo->getChildByName("hideCardBack"));
+    ASSERT_NE(back, nullptr) << "its back turns over in the centre";
+    runFor(1.0);
+    auto* hidden = dynamic_cast<ui::ImageView*>(table().m_pCardInfo->getChildByName("hideCard"));
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_EQ(hidden->getImageName(), "bigCardBack.png") << "and it stays face down";
 }
 
 TEST_F(PlayTest, TheTurnWithoutADiscardSendsContinueAfterThreeSecondsUnlessItGoesStale) {
@@ -282,6 +352,63 @@ TEST_F(PlayTest, ScoresTotalsPassedCardsAndTheSecondSaoChuanCard) {
     for (int view = 0; view < 3; ++view) {
         EXPECT_TRUE(seat(view).isWeiFoul(s(9))) << "view " << view;
     }
+
+    // The second sao chuan card flies in and joins the local hand.
+    auto counts = handCounts();
+    ASSERT_EQ(handCard(b(6)), nullptr);
+    game(game_cmd::SUB_S_TWO_SAO_CHUAN, twoSaoChuan(b(6), 0));
+    runFor(2.0);
+    ++counts[indexOf(b(6))];
+    EXPECT_EQ(handCounts(), counts);
+    ASSERT_NE(handCard(b(6)), nullptr);
+    EXPECT_TRUE(utility::isNodeVisible(handCard(b(6))));
+    EXPECT_EQ(seat(0).m_HandCards.size(), kHand.size() + 1);
+}
+
+TEST_F(PlayTest, ATiOrPaoTakesTheTurnAsItsRecordSaysAndARepeatedOneOnlyClearsTheCentreCard) {
+    deal();
+    struct Case {
+        const char* what;
+        int sub;
+        Bytes record;
+        bool takesTurn;   // the acting chair is current, no offer is left open
+        int weaves;       // the acting seat's weaves afterwards
+    } cases[] = {
+        {"chair 1's ti that takes the turn", game_cmd::SUB_S_USER_TI_CARD, tiCard(1, s(9), 0, 0, 0), true, 1},
+        {"chair 2's ti that leaves it", game_cmd::SUB_S_USER_TI_CARD, tiCard(2, s(8), 0, 1, 0), false, 1},
+        {"chair 1's ti of s9 again", game_cmd::SUB_S_USER_TI_CARD, tiCard(1, s(9), 0, 0, 0), false, 1},
+        {"chair 2's pao", game_cmd::SUB_S_USER_PAO_CARD, paoCard(2, s(7), 0), true, 2},
+        {"chair 2's pao of s7 again", game_cmd::SUB_S_USER_PAO_CARD, paoCard(2, s(7), 0), false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Chair 2 discards, the local player is offered a peng of it.
+        game(game_cmd::SUB_S_SEND_CARD, sendCard(2, b(9)));
+        game(game_cmd::SUB_S_OPERATE_NOTIFY, operateNotify(b(9), 0x20));
+        const int current = table().m_wCurrentUser;
+        const uint16_t acting = framework::ByteReader(c.record.data(), 2).u16();
+        game(c.sub, c.record);
+        EXPECT_EQ(table().getPlayerByChairID(acting)->m_cbWeaveCount, c.weaves);
+        if (c.takesTurn) {
+            EXPECT_EQ(table().m_wCurrentUser, acting);
+            EXPECT_EQ(table().m_bOutCardData, 0);
+            EXPECT_EQ(table().m_dwActionMask, 0u);
+            EXPECT_FALSE(shown("optNode"));
+        } else {
+            EXPECT_EQ(table().m_wCurrentUser, current);
+            EXPECT_EQ(table().m_dwActionMask, 0x20u) << "the offer is still open";
+            EXPECT_TRUE(shown("optNode"));
+        }
+    }
+    // A repeated weave changes nothing but the centre card.
+    game(game_cmd::SUB_S_SEND_CARD, sendCard(2, b(9)));
+    game(game_cmd::SUB_S_USER_TI_CARD, tiCard(1, s(9), 0, 0, 0));
+    EXPECT_EQ(table().m_bOutCardData, 0);
+    EXPECT_EQ(table().m_wOutCardUser, 2);
+    // The ti's own picture pops on the acting seat.
+    game(game_cmd::SUB_S_USER_TI_CARD, tiCard(2, s(10), 0, 1, 0));
+    ASSERT_TRUE(table().getPlayerByChairID(2)->m_pAnimationSp->isVisible());
+    EXPECT_EQ(table().getPlayerByChairID(2)->m_pAnimationSp->getPictureName(), "kv_game_res/saoChuan.png");
 }
 
 }  // namespace

@@ -117,6 +117,28 @@ TEST_F(RestoreTest, TheOfferAndTheTurnWithoutADiscardComeBackAsTheServerSaysThem
     }
 }
 
+TEST_F(RestoreTest, AChiOfferRestoredWithoutACentreCardStaysOpenForAnAnswer) {
+    // The server waits on the local player's answer to a chi offer and names no card.
+    CMD_S_StatusPlay play = runningGame();
+    play.bResponse = 0;
+    play.dwActionMask = 0x08;
+    play.cbOutCardData = 0;
+    play.wOutCardUser = 0xFFFF;
+    play.wCurrentUser = 0xFFFF;
+    play.cbMustOutCard = 0;
+    seatPlayers(0, game_cmd::kStatusPlay, statusPlay(play));
+    ASSERT_TRUE(shown("optNode"));
+    click("btnChi");
+    EXPECT_TRUE(shown("optNode")) << "there is nothing to eat: the offer stays to be answered";
+    EXPECT_FALSE(shown("bgSelectChi"));
+    EXPECT_TRUE(choiceRows(table().m_pSelectChiBg).empty());
+    EXPECT_TRUE(sentGame(game_cmd::SUB_C_OPERATE_CARD).empty());
+    click("btnGuo");
+    ASSERT_EQ(sentGame(game_cmd::SUB_C_OPERATE_CARD).size(), 1u);
+    EXPECT_EQ(sentGame(game_cmd::SUB_C_OPERATE_CARD)[0], Bytes(6, 0)) << "a pass";
+    EXPECT_FALSE(shown("optNode"));
+}
+
 TEST_F(RestoreTest, WithoutACurrentChairThePlayerAfterTheLastOneHasTheTurn) {
     CMD_S_StatusPlay play = runningGame();
     play.wCurrentUser = 0xFFFF;
@@ -160,11 +182,9 @@ TEST_F(RestoreTest, AStatusRecordOfTheWrongSizeOrOutOfRangeChangesNothing) {
     const auto hand = handCounts();
     Bytes shortRecord = statusPlay(runningGame());
     shortRecord.pop_back();
-    CMD_S_StatusPlay spoiled = runningGame();
-    spoiled.WeaveItemArray[1][1].cbCardData[1] = 0x2B;
     CMD_S_StatusPlay overfull = runningGame();
     overfull.cbLeftCardCount = 200;
-    for (const Bytes& broken : {shortRecord, statusPlay(spoiled), statusPlay(overfull)}) {
+    for (const Bytes& broken : {shortRecord, statusPlay(overfull)}) {
         dropAndReconnect(game_cmd::kStatusPlay, broken);
         EXPECT_FALSE(LoadingOverlay::getInstance()->isShown()) << "the player is not left behind a spinner";
         EXPECT_EQ(handCounts(), hand);
@@ -178,6 +198,43 @@ TEST_F(RestoreTest, AStatusRecordOfTheWrongSizeOrOutOfRangeChangesNothing) {
     server.sendToClient(100, 101, statusPlay(runningGame()));
     run(3);
     EXPECT_EQ(table().m_iLeftCardCount, 12);
+}
+
+TEST_F(RestoreTest, AStatusRecordOfTheWrongSizeStillSetsTheGameStateItNames) {
+    seatPlayers();
+    dealPlainHand();
+    ASSERT_EQ(table().getGameState(), ZKMJGameScence::kStatePlaying);
+    dropAndReconnect(game_cmd::kStatusFree, shorter(statusFree(0)));
+    EXPECT_EQ(table().getGameState(), ZKMJGameScence::kStateFree) << "the server says no game runs";
+    EXPECT_EQ(seat(0).m_HandCards.size(), 20u) << "nothing was restored";
+    EXPECT_FALSE(LoadingOverlay::getInstance()->isShown());
+    dropAndReconnect(game_cmd::kStatusPlay, longer(statusPlay(runningGame())));
+    EXPECT_EQ(table().getGameState(), ZKMJGameScence::kStatePlaying);
+    EXPECT_EQ(table().m_iLeftCardCount, 19) << "nothing was restored";
+    EXPECT_EQ(text(table().m_pCardInfo, "num"), "19") << "the centre panel was refreshed";
+}
+
+TEST_F(RestoreTest, ARestoreKeepsTheGameWhenAWeaveCannotBeShownInFull) {
+    seatPlayers();
+    dealPlainHand();
+    // A weave place that holds no card is left empty; the rest of the game comes back.
+    CMD_S_StatusPlay spoiled = runningGame();
+    spoiled.WeaveItemArray[1][1].cbCardData[1] = 0x2B;
+    dropAndReconnect(game_cmd::kStatusPlay, statusPlay(spoiled));
+    EXPECT_EQ(table().m_iLeftCardCount, 12);
+    EXPECT_EQ(seat(0).m_HandCards.size(), 14u);
+    ZKMJPlayer& second = *table().getPlayerByChairID(1);
+    ASSERT_EQ(second.m_cbWeaveCount, 2);
+    EXPECT_EQ(second.m_WeaveItemArray[1].cbCardData[0], s(10));
+    EXPECT_EQ(second.m_WeaveItemArray[1].cbCardData[1], 0) << "the place that held no card";
+    // A chair with more weaves than a seat shows keeps the ones it had; the others restore.
+    CMD_S_StatusPlay crowded = runningGame();
+    crowded.cbLeftCardCount = 10;
+    crowded.cbWeaveCount[1] = 9;
+    dropAndReconnect(game_cmd::kStatusPlay, statusPlay(crowded));
+    EXPECT_EQ(table().m_iLeftCardCount, 10);
+    EXPECT_EQ(second.m_cbWeaveCount, 2) << "chair 1 keeps its two weaves";
+    EXPECT_EQ(seat(0).m_HandCards.size(), 14u);
 }
 
 TEST_F(RestoreTest, AReconnectInTheMiddleOfATurnRestoresItAndSendsNothingTwice) {

@@ -103,4 +103,70 @@ TEST_F(TableFixture, AClickOnAHeadOpensThatPlayersInformation) {
     }
 }
 
+TEST_F(TableFixture, AVoiceMessageShowsItsBubbleOverTheSpeakersSeatOnly) {
+    seatPlayers();
+    Bytes amr = {'#', '!', 'A', 'M', 'R', '\n'};
+    amr.insert(amr.end(), 100 * framework::TableBaseServices::kAmrFrameBytes, 0x5A);  // 2 s
+    const struct {
+        uint16_t chair;
+        int view;  // the seat that shows the bubble; -1 none
+    } cases[] = {{2, 2}, {1, 1}, {0, 0}, {4, -1}, {7, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("chair " + std::to_string(c.chair));
+        server.sendToClient(100, 12, peers::FakeRoomServer::voiceMessage(c.chair, amr));
+        run(3);
+        for (int view = 0; view < 3; ++view) {
+            EXPECT_EQ(utility::isNodeVisible(seat(view).m_pVoiceBg), view == c.view) << "view " << view;
+        }
+        if (c.view >= 0) {
+            EXPECT_NEAR(seat(c.view).m_fVoiceTime, 2.0f, 0.1f) << "it counts down the message's length";
+        }
+        runFor(2.2);
+        for (int view = 0; view < 3; ++view) {
+            EXPECT_FALSE(seat(view).m_pVoiceBg->isVisible()) << "view " << view << " after the message";
+        }
+    }
+}
+
+TEST_F(TableFixture, AskingAgainForThePlayersInformationStopsAtTheFirstEmptySeat) {
+    const struct {
+        const char* what;
+        std::vector<FakeRoomUser> others;
+        std::vector<uint32_t> asked;
+    } cases[] = {
+        {"a full table", {player(1002, 1, US_SIT, "东邪"), player(1003, 2, US_SIT, "西毒")}, {1001, 1002, 1003}},
+        {"the right seat empty", {player(1003, 2, US_SIT, "西毒")}, {1001}},
+        {"the left seat empty", {player(1002, 1, US_SIT, "东邪")}, {1001, 1002}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        seatPlayers(0, game_cmd::kStatusFree, tablerec::statusFree(0), c.others);
+        runFor(3.0);  // every seated player's address is in
+        const std::size_t before = plaza.countOf(3, 302);
+        table().queryPlayerInfo();
+        runFor(1.0);
+        const auto queries = plaza.receivedOf(3, 302);
+        std::vector<uint32_t> asked;
+        for (std::size_t i = before; i < queries.size(); ++i) {
+            asked.push_back(framework::ByteReader(queries[i].body.data(), queries[i].body.size()).u32());
+        }
+        EXPECT_EQ(asked, c.asked);
+        table().ExitGame();
+        run(2);
+    }
+}
+
+TEST_F(TableFixture, AGameCloseTakesThePlayerBackToTheLobby) {
+    seatPlayers();
+    ASSERT_TRUE(attached());
+    table().OnGFGameClose(0);
+    run(3);
+    EXPECT_FALSE(attached());
+    EXPECT_EQ(lobby.rootsMade, 1);
+    EXPECT_EQ(engine::Director::getInstance()->getRunningScene()->getName(), "lobbyRoot");
+    for (int view = 0; view < 3; ++view) {
+        EXPECT_EQ(seat(view).getUserItem(), nullptr) << "view " << view;
+    }
+}
+
 }  // namespace

@@ -194,6 +194,14 @@ TEST_F(ButtonsTest, TheInvitationNamesTheRoomThePlayersAndTheRules) {
     EXPECT_EQ(share()->args[0], ui::scriptText("PrivateTxtUrl"));
     EXPECT_EQ(share()->args[1], ui::scriptTextFilled("PrivateYaoQing2", {"123456"}));
     EXPECT_EQ(share()->args[2].rfind("[自己 ]", 0), 0u);
+
+    // The stored page is the server's word: friends are only ever sent a web page.
+    for (const char* stored : {"javascript:alert(1)", "file:///data/data/app/secret", "https://a b"}) {
+        SCOPED_TRACE(stored);
+        engine::SettingsStore::getInstance()->setString("DownloadHttp", stored);
+        click("invite_btn");
+        EXPECT_EQ(share()->args[0], ui::scriptText("PrivateTxtUrl"));
+    }
 }
 
 TEST_F(ButtonsTest, AFullTableInvitesWithTheThirdTitleAndAPublicRoomNotAtAll) {
@@ -204,11 +212,37 @@ TEST_F(ButtonsTest, AFullTableInvitesWithTheThirdTitleAndAPublicRoomNotAtAll) {
     EXPECT_EQ(share()->args[2].rfind("[自己 ,东邪 ,西毒 ]", 0), 0u);
     EXPECT_FALSE(shown("invite_btn"));
 
-    server.sendToClient(3, 104, peers::FakeRoomServer::userLeave(1003));
     room(0x001, 1002, 1);
-    table().updateCardInfo(false);
+    server.sendToClient(3, 104, peers::FakeRoomServer::userLeave(1003));
+    run(3);
     EXPECT_FALSE(shown("invite_btn")) << "no invitations to a public room";
     EXPECT_FALSE(shown("cardInfo"));
+}
+
+TEST_F(ButtonsTest, ALeaveOrAStandUpOffersTheInvitationAtOnce) {
+    const struct {
+        const char* what;
+        uint16_t sub;
+        Bytes body;
+    } cases[] = {
+        {"a leave", 104, peers::FakeRoomServer::userLeave(1003)},
+        {"a stand-up", 102, peers::FakeRoomServer::userStatus(1003, 0xFFFF, 0xFFFF, US_FREE)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        seatPlayers();
+        room(0x001);
+        dealt();
+        ASSERT_TRUE(shown("cardInfo"));
+        ASSERT_FALSE(shown("invite_btn"));
+        server.sendToClient(3, c.sub, c.body);
+        run(3);
+        EXPECT_EQ(seat(2).getUserItem(), nullptr) << "the seat is empty";
+        EXPECT_TRUE(shown("invite_btn")) << "a seat to fill";
+        EXPECT_FALSE(shown("cardInfo"));
+        table().ExitGame();
+        run(2);
+    }
 }
 
 TEST_F(ButtonsTest, HoldingTheTalkButtonRecordsAtMostTenSeconds) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -91,16 +92,16 @@ inline FakeRoomUser player(uint32_t id, uint16_t chair, uint8_t status, const st
     return user;
 }
 
-// A scene file that does not load, put in front of the shipped one for one test: a folder of
-// its own first in the search paths.
+// A scene file that does not load (or one of the given contents), put in front of the shipped
+// one for one test: a folder of its own first in the search paths.
 class BrokenAsset {
 public:
-    explicit BrokenAsset(const std::string& name) {
+    explicit BrokenAsset(const std::string& name, const std::string& contents = "{ this is no scene") {
         std::string pattern = (std::filesystem::temp_directory_path() / "zk-broken-XXXXXX").string();
         folder_ = mkdtemp(pattern.data()) ? pattern : std::string();
         const std::filesystem::path file = std::filesystem::path(folder_) / name;
         std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file) << "{ this is no scene";
+        std::ofstream(file) << contents;
         engine::ResourceFiles::getInstance()->addSearchPath(folder_, true);
     }
     ~BrokenAsset() {
@@ -303,6 +304,35 @@ protected:
             }
         }
         return nullptr;
+    }
+
+    // The local hand as the player sees it: its columns left to right, each column's card
+    // codes bottom to top.
+    std::vector<std::vector<uint8_t>> handColumns() const {
+        std::vector<const Card*> cards;
+        for (const auto& card : seat(0).m_HandCards) {
+            cards.push_back(card.get());
+        }
+        std::sort(cards.begin(), cards.end(),
+                  [](const Card* a, const Card* b) { return a->getPositionX() < b->getPositionX(); });
+        std::vector<std::vector<const Card*>> columns;
+        for (const Card* card : cards) {
+            if (columns.empty() ||
+                card->getPositionX() - columns.back().front()->getPositionX() > ZKMJPlayer::kSlotTolerance) {
+                columns.emplace_back();
+            }
+            columns.back().push_back(card);
+        }
+        std::vector<std::vector<uint8_t>> codes;
+        for (auto& column : columns) {
+            std::sort(column.begin(), column.end(),
+                      [](const Card* a, const Card* b) { return a->getPositionY() < b->getPositionY(); });
+            codes.emplace_back();
+            for (const Card* card : column) {
+                codes.back().push_back(card->m_cbCardData);
+            }
+        }
+        return codes;
     }
 
     // The local hand as counts.

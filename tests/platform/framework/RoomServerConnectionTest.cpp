@@ -420,11 +420,7 @@ TEST_F(RoomServerConnectionTest, PlatformMessagesOfTheWrongSizeCloseTheConnectio
         uint16_t sub;
         std::size_t size;
     };
-    const Case cases[] = {{room::kMainPrivate, room::kSubCreateSuccess, 11},
-                          {room::kMainPrivate, room::kSubCreateSuccess, 13},
-                          {room::kMainPrivate, room::kSubPrivateDismiss, 808},
-                          {room::kMainPrivate, room::kSubPrivateDismiss, 810},
-                          {room::kMainUser, room::kSubUserEnter, 375},
+    const Case cases[] = {{room::kMainUser, room::kSubUserEnter, 375},
                           {room::kMainUser, room::kSubUserStatus, 8},
                           {room::kMainFrame, room::kSubVoice, 7}};
     for (const Case& c : cases) {
@@ -438,6 +434,37 @@ TEST_F(RoomServerConnectionTest, PlatformMessagesOfTheWrongSizeCloseTheConnectio
         EXPECT_FALSE(connection.CloseConnect(0));
         ASSERT_TRUE(loop.runUntil([&] { return server.openSessions() == 0; }, 10));
     }
+}
+
+// The private-room records are the room's, not the connection's: one of a size the client
+// cannot read is dropped with a log line, and the records after it still arrive.
+TEST_F(RoomServerConnectionTest, PrivateRoomRecordsOfTheWrongSizeAreDroppedAndTheConnectionStays) {
+    const struct {
+        uint16_t sub;
+        std::size_t size;
+        const char* logged;
+    } cases[] = {{room::kSubCreateSuccess, 0, "create success of 0 bytes dropped"},
+                 {room::kSubCreateSuccess, 11, "create success of 11 bytes dropped"},
+                 {room::kSubCreateSuccess, 13, "create success of 13 bytes dropped"},
+                 {room::kSubPrivateDismiss, 1, "dismiss info of 1 bytes dropped"},
+                 {room::kSubPrivateDismiss, 808, "dismiss info of 808 bytes dropped"},
+                 {room::kSubPrivateDismiss, 810, "dismiss info of 810 bytes dropped"},
+                 {room::kSubPrivateDismiss, 65535, "dismiss info of 65535 bytes dropped"}};
+    logOn();
+    connection.SetClientKernelSink(&table);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logged);
+        journal.lines.clear();
+        testing_support::LogCapture log;
+        server.sendToClient(room::kMainPrivate, c.sub, std::vector<uint8_t>(c.size, 0xFF));
+        server.sendToClient(room::kMainPrivate, room::kSubPrivateInfo, {1});
+        ASSERT_TRUE(loop.runUntil([&] { return journal.has("private info 1 0"); }, 30));
+        EXPECT_EQ(journal.lines, std::vector<std::string>{"private info 1 0"});
+        EXPECT_TRUE(log.contains(c.logged));
+        EXPECT_TRUE(connection.IsService());
+        EXPECT_EQ(connection.GetClientKernelSink(), &table);
+    }
+    EXPECT_EQ(server.openSessions(), 1u);
 }
 
 TEST_F(RoomServerConnectionTest, CloseWithAReasonRunsTheGameCloseUnlessItIsTen) {
