@@ -53,6 +53,14 @@ void buildBusyScene(std::vector<float>& updated) {
     director->mainLoop(1.0 / 60);
 }
 
+// Every benchmark of this program reports the same counter: the CSV output takes its columns
+// from the first benchmark it reports (the order changes with filters and interleaving) and
+// refuses a later one with a counter it has no column for.
+//   actions: the actions running in the scene benchmarked.
+void reportSceneFigures(benchmark::State& state) {
+    state.counters["actions"] = static_cast<double>(Director::getInstance()->getActionManager()->count());
+}
+
 void BM_FrameOfBusyScene(benchmark::State& state) {
     std::vector<float> updated(20, 0.0f);
     buildBusyScene(updated);
@@ -61,7 +69,7 @@ void BM_FrameOfBusyScene(benchmark::State& state) {
         director->mainLoop(1.0 / 60);
     }
     benchmark::DoNotOptimize(updated.data());
-    state.counters["actions"] = static_cast<double>(director->getActionManager()->count());
+    reportSceneFigures(state);
     director->reset();
 }
 BENCHMARK(BM_FrameOfBusyScene)->Unit(benchmark::kMicrosecond);
@@ -138,6 +146,7 @@ void BM_CaptureOfTableScene(benchmark::State& state) {
         benchmark::DoNotOptimize(saveScreenToFile(path));
     }
     std::filesystem::remove(path);
+    reportSceneFigures(state);
     Director::getInstance()->reset();
 }
 BENCHMARK(BM_CaptureOfTableScene)->Unit(benchmark::kMillisecond);
@@ -150,6 +159,7 @@ void BM_RenderOfTableScene(benchmark::State& state) {
         CairoSurface image = renderScene(director->getRunningScene(), director->getWinSize());
         benchmark::DoNotOptimize(image.get());
     }
+    reportSceneFigures(state);
     director->reset();
 }
 BENCHMARK(BM_RenderOfTableScene)->Unit(benchmark::kMillisecond);

@@ -55,6 +55,14 @@ const std::vector<Offer>& offers() {
     return all;
 }
 
+// Every benchmark of this program reports the same counter: the CSV output takes its columns
+// from the first benchmark it reports (the order changes with filters and interleaving) and
+// refuses a later one with a counter it has no column for.
+//   inputs: how many different inputs the benchmark goes round (offers or dealt hands).
+void reportInputs(benchmark::State& state, std::size_t inputs) {
+    state.counters["inputs"] = static_cast<double>(inputs);
+}
+
 void BM_GetActionChiCard(benchmark::State& state) {
     const CGameLogic& logic = *CGameLogic::getInstance();
     const std::vector<Offer>& list = offers();
@@ -67,7 +75,7 @@ void BM_GetActionChiCard(benchmark::State& state) {
         benchmark::ClobberMemory();
         next = next + 1 == list.size() ? 0 : next + 1;
     }
-    state.counters["offers"] = static_cast<double>(list.size());
+    reportInputs(state, list.size());
 }
 BENCHMARK(BM_GetActionChiCard)->Unit(benchmark::kNanosecond);
 
@@ -84,6 +92,7 @@ void BM_getHandWeaveCards(benchmark::State& state) {
         benchmark::ClobberMemory();
         next = next + 1 == hands.size() ? 0 : next + 1;
     }
+    reportInputs(state, hands.size());
 }
 BENCHMARK(BM_getHandWeaveCards)->Unit(benchmark::kNanosecond);
 
@@ -100,6 +109,7 @@ void BM_GetHuCardInfo(benchmark::State& state) {
         benchmark::ClobberMemory();
         next = next + 1 == list.size() ? 0 : next + 1;
     }
+    reportInputs(state, list.size());
 }
 BENCHMARK(BM_GetHuCardInfo)->Unit(benchmark::kNanosecond);
 
@@ -116,6 +126,7 @@ void BM_AnalyseCard(benchmark::State& state) {
         benchmark::ClobberMemory();
         next = next + 1 == hands.size() ? 0 : next + 1;
     }
+    reportInputs(state, hands.size());
 }
 BENCHMARK(BM_AnalyseCard)->Unit(benchmark::kNanosecond);
 

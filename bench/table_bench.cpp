@@ -150,6 +150,19 @@ peers::FakeRoomUser user(uint32_t id, uint16_t table, uint16_t chair, uint8_t st
 
 // The deal's frames: each iteration is one frame during the first half second of a deal,
 // when all 21 cards fade in and the backs fly; a new deal is dealt (untimed) when one is done.
+// Every benchmark of this program reports the same counters: the CSV output takes its columns
+// from the first benchmark it reports (the order changes with filters and interleaving) and
+// refuses a later one with a counter it has no column for.
+//   actions: the actions running on the table when the benchmark ends;
+//   frames:  the frames run per iteration, the untimed ones (a new deal, the driver's waits)
+//            included.
+void reportTableFigures(benchmark::State& state, uint64_t firstFrame) {
+    engine::Director* director = engine::Director::getInstance();
+    state.counters["actions"] = static_cast<double>(director->getActionManager()->count());
+    state.counters["frames"] =
+        benchmark::Counter(static_cast<double>(director->getFrameCount() - firstFrame), benchmark::Counter::kAvgIterations);
+}
+
 void BM_FrameOfTheDeal(benchmark::State& state) {
     TableWorld world;
     world.room.acceptLogon({user(kOwnId, 0xFFFF, 0xFFFF, 1), user(1002, 4, 1, 2), user(1003, 4, 2, 2)}, 8);
@@ -160,6 +173,7 @@ void BM_FrameOfTheDeal(benchmark::State& state) {
         world.frame();
     }
     world.frames(120);
+    const auto firstFrame = engine::Director::getInstance()->getFrameCount();
     int framesOfThisDeal = 1000;
     for (auto _ : state) {
         if (framesOfThisDeal >= 30) {
@@ -173,7 +187,7 @@ void BM_FrameOfTheDeal(benchmark::State& state) {
         world.frame();
         ++framesOfThisDeal;
     }
-    state.counters["actions"] = static_cast<double>(engine::Director::getInstance()->getActionManager()->count());
+    reportTableFigures(state, firstFrame);
 }
 BENCHMARK(BM_FrameOfTheDeal)->Unit(benchmark::kMicrosecond);
 
@@ -283,10 +297,7 @@ void BM_WholeScriptedMatch(benchmark::State& state) {
         }
         world.frames(60);
     }
-    // Every frame the match took, the driver's waits included.
-    state.counters["frames"] = benchmark::Counter(
-        static_cast<double>(engine::Director::getInstance()->getFrameCount() - firstFrame),
-        benchmark::Counter::kAvgIterations);
+    reportTableFigures(state, firstFrame);
 }
 BENCHMARK(BM_WholeScriptedMatch)->Unit(benchmark::kMillisecond);
 

@@ -31,12 +31,15 @@ const char* audioEventKindName(AudioEventKind kind) {
 
 AudioPlayer::AudioPlayer() = default;
 
-void AudioPlayer::record(AudioEventKind kind, const std::string& file, float volume) {
-    AudioEvent event;
+AudioEvent& AudioPlayer::record(AudioEventKind kind, const std::string& file, float volume) {
+    if (m_events.size() >= kRecordLimit) {
+        m_events.pop_front();
+    }
+    AudioEvent& event = m_events.emplace_back();
     event.kind = kind;
     event.file = file;
     event.volume = volume;
-    m_events.push_back(std::move(event));
+    return event;
 }
 
 unsigned AudioPlayer::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
@@ -44,23 +47,18 @@ unsigned AudioPlayer::playEffect(const std::string& file, bool loop, float pitch
     if (m_nextEffectId == 0) {
         m_nextEffectId = 1;
     }
-    AudioEvent event;
-    event.kind = AudioEventKind::PlayEffect;
-    event.file = file;
+    AudioEvent& event = record(AudioEventKind::PlayEffect, file, m_effectsVolume);
     event.id = id;
     event.loop = loop;
-    event.volume = m_effectsVolume;
     event.pitch = pitch;
     event.pan = pan;
     event.gain = gain;
-    m_events.push_back(std::move(event));
     ZK_LOGD("audio: effect %u %s%s", id, file.c_str(), loop ? " (looping)" : "");
     return id;
 }
 
 void AudioPlayer::stopEffect(unsigned id) {
-    record(AudioEventKind::StopEffect, {}, m_effectsVolume);
-    m_events.back().id = id;
+    record(AudioEventKind::StopEffect, {}, m_effectsVolume).id = id;
 }
 
 void AudioPlayer::stopAllEffects() { record(AudioEventKind::StopAllEffects, {}, m_effectsVolume); }
@@ -69,8 +67,7 @@ void AudioPlayer::playMusic(const std::string& file, bool loop) {
     m_musicFile = file;
     m_musicStarted = true;
     m_musicPaused = false;
-    record(AudioEventKind::PlayMusic, file, m_musicVolume);
-    m_events.back().loop = loop;
+    record(AudioEventKind::PlayMusic, file, m_musicVolume).loop = loop;
     ZK_LOGD("audio: music %s%s", file.c_str(), loop ? " (looping)" : "");
 }
 

@@ -2,8 +2,9 @@
 
 #include "common/FvSingleton.h"
 
+#include <cstddef>
+#include <deque>
 #include <string>
-#include <vector>
 
 namespace engine {
 
@@ -37,10 +38,13 @@ struct AudioEvent {
 const char* audioEventKindName(AudioEventKind kind);
 
 // Sound effects and one background track. Nothing is heard on this machine: the player keeps
-// the state a real one would have and records every request, so tests can see what was played.
-// Main thread only.
+// the state a real one would have and records the recent requests, so tests can see what was
+// played. The record keeps the last kRecordLimit requests: the app asks for dozens a match and
+// runs for hours, and nothing reads further back than a test's few steps. Main thread only.
 class AudioPlayer : public FvSingleton<AudioPlayer> {
 public:
+    static constexpr std::size_t kRecordLimit = 256;
+
     AudioPlayer();
 
     // Starts an effect; the id (never 0) stops it. Pitch, pan and gain are recorded as given.
@@ -69,15 +73,16 @@ public:
     void resumeAll();
     bool isPausedAll() const { return m_pausedAll; }
 
-    const std::vector<AudioEvent>& events() const { return m_events; }
+    // The recent requests, oldest first; at most kRecordLimit.
+    const std::deque<AudioEvent>& events() const { return m_events; }
     void clearEvents() { m_events.clear(); }
     // Back to the start state: nothing playing, both volumes 1, no events.
     void reset();
 
 private:
-    void record(AudioEventKind kind, const std::string& file, float volume);
+    AudioEvent& record(AudioEventKind kind, const std::string& file, float volume);
 
-    std::vector<AudioEvent> m_events;
+    std::deque<AudioEvent> m_events;
     unsigned m_nextEffectId = 1;
     std::string m_musicFile;
     bool m_musicStarted = false;

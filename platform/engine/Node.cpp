@@ -261,6 +261,32 @@ bool Node::hitTest(Vec2 worldPoint) const {
 
 // ---- drawing -----------------------------------------------------------------------------
 
+namespace {
+
+std::vector<HideObserver>& hideObservers() {
+    static std::vector<HideObserver> observers;
+    return observers;
+}
+
+}  // namespace
+
+void addHideObserver(HideObserver observer) {
+    if (observer) {
+        hideObservers().push_back(std::move(observer));
+    }
+}
+
+void Node::setVisible(bool visible) {
+    const bool hiding = visible_ && !visible;
+    visible_ = visible;
+    if (!hiding) {
+        return;
+    }
+    for (const HideObserver& observer : hideObservers()) {
+        observer(*this);
+    }
+}
+
 bool Node::isVisibleInTree() const {
     for (const Node* node = this; node != nullptr; node = node->parent_) {
         if (!node->visible_) {

@@ -108,7 +108,8 @@ public:
     bool hitTest(Vec2 worldPoint) const;
 
     // Drawing.
-    void setVisible(bool visible) { visible_ = visible; }
+    // Hiding a visible node tells the hide observers (addHideObserver).
+    void setVisible(bool visible);
     bool isVisible() const { return visible_; }
     // This node and every ancestor visible.
     bool isVisibleInTree() const;
@@ -191,5 +192,11 @@ private:
     bool cascadeOpacity_ = false;
     bool running_ = false;
 };
+
+// Called with the node each time a visible node is hidden, so that what depends on a node
+// being seen (a pressed widget under a panel that closes) can let go. Observers stay for the
+// whole run.
+using HideObserver = std::function<void(const Node& hidden)>;
+void addHideObserver(HideObserver observer);
 
 }  // namespace engine

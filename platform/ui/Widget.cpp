@@ -1,5 +1,7 @@
 #include "platform/ui/Widget.h"
 
+#include <algorithm>
+
 #include "platform/engine/Director.h"
 #include "platform/engine/NodeLook.h"
 #include "platform/engine/RefPtr.h"
@@ -24,13 +26,48 @@ void showWidgetsInCaptures() {
     (void)added;
 }
 
+// The widgets that hold a touch now: a handful at most, one per finger.
+std::vector<Widget*>& widgetsHoldingTouches() {
+    static std::vector<Widget*> widgets;
+    return widgets;
+}
+
+bool isWithin(const engine::Node* node, const engine::Node& ancestor) {
+    for (; node != nullptr; node = node->getParent()) {
+        if (node == &ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+// A panel that closes while a finger is on one of its buttons must not leave that button
+// drawn pressed, nor let the finger's later release click it when the panel is back.
+void Widget::forgetTouchesUnder(const engine::Node& hidden) {
+    if (widgetsHoldingTouches().empty()) {
+        return;
+    }
+    const std::vector<Widget*> holding = widgetsHoldingTouches();
+    for (Widget* widget : holding) {
+        if (isWithin(widget, hidden)) {
+            widget->forgetTouches();
+        }
+    }
+}
 
 Widget::Widget() {
     showWidgetsInCaptures();
+    static const bool watchingHides = [] {
+        engine::addHideObserver(&Widget::forgetTouchesUnder);
+        return true;
+    }();
+    (void)watchingHides;
 }
 
 Widget::~Widget() {
+    std::erase(widgetsHoldingTouches(), this);
     unregisterTouchListener();
 }
 
@@ -79,7 +116,7 @@ void Widget::setTouchEnabled(bool enabled) {
         registerTouchListener();
     } else {
         unregisterTouchListener();
-        setHighlighted(false);
+        forgetTouches();
     }
 }
 
@@ -103,19 +140,34 @@ void Widget::registerTouchListener() {
     m_touchListener->setSwallowTouches(m_swallowTouches);
     m_touchListener->onTouchBegan = [this](engine::Touch* touch, engine::TouchEvent*) {
         engine::RefPtr<Widget> keep(this);
-        return onTouchBegan(touch);
+        // Held before the press is reported: a callback that closes the panel at once must find
+        // the touch to forget.
+        holdTouch(touch->getId());
+        if (!onTouchBegan(touch)) {
+            letGoOfTouch(touch->getId());
+            return false;
+        }
+        return true;
     };
     m_touchListener->onTouchMoved = [this](engine::Touch* touch, engine::TouchEvent*) {
         engine::RefPtr<Widget> keep(this);
-        onTouchMoved(touch);
+        if (holdsTouch(touch->getId())) {
+            onTouchMoved(touch);
+        }
     };
     m_touchListener->onTouchEnded = [this](engine::Touch* touch, engine::TouchEvent*) {
         engine::RefPtr<Widget> keep(this);
-        onTouchEnded(touch);
+        if (holdsTouch(touch->getId())) {
+            letGoOfTouch(touch->getId());
+            onTouchEnded(touch);
+        }
     };
     m_touchListener->onTouchCancelled = [this](engine::Touch* touch, engine::TouchEvent*) {
         engine::RefPtr<Widget> keep(this);
-        onTouchCancelled(touch);
+        if (holdsTouch(touch->getId())) {
+            letGoOfTouch(touch->getId());
+            onTouchCancelled(touch);
+        }
     };
     dispatcher->addListener(m_touchListener, this);
 }
@@ -127,6 +179,40 @@ void Widget::unregisterTouchListener() {
     engine::Director::getInstance()->getTouchDispatcher()->removeListener(m_touchListener);
     m_touchListener->release();
     m_touchListener = nullptr;
+}
+
+bool Widget::holdsTouch(int id) const {
+    return std::find(m_heldTouches.begin(), m_heldTouches.end(), id) != m_heldTouches.end();
+}
+
+void Widget::holdTouch(int id) {
+    if (holdsTouch(id)) {
+        return;
+    }
+    if (m_heldTouches.empty()) {
+        widgetsHoldingTouches().push_back(this);
+    }
+    m_heldTouches.push_back(id);
+}
+
+void Widget::letGoOfTouch(int id) {
+    std::erase(m_heldTouches, id);
+    if (m_heldTouches.empty()) {
+        std::erase(widgetsHoldingTouches(), this);
+    }
+}
+
+void Widget::forgetTouches() {
+    if (!m_heldTouches.empty()) {
+        m_heldTouches.clear();
+        std::erase(widgetsHoldingTouches(), this);
+    }
+    setHighlighted(false);
+}
+
+void Widget::onExit() {
+    engine::Node::onExit();
+    forgetTouches();
 }
 
 void Widget::ignoreContentAdaptWithSize(bool ignore) {

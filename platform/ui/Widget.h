@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Node.h"
 #include "platform/ui/LayoutInfo.h"
@@ -32,7 +33,9 @@ struct ActionScript;
 // A touch-enabled widget claims a touch that begins inside its content rectangle (and inside
 // every clipping ancestor) while it is enabled; claimed touches are swallowed by default. A
 // click is a touch released inside. A disabled widget claims nothing, so the touch goes on to
-// what lies below.
+// what lies below. A widget that is hidden (itself or an ancestor) or leaves the stage while
+// it holds a touch forgets that touch: it is drawn unpressed, and the rest of the touch (its
+// moves, its release) reaches it no more, so no click comes of it and no callback is told.
 class Widget : public engine::Node, public LayoutTarget {
 public:
     using ClickCallback = std::function<void(engine::Node* sender)>;
@@ -113,9 +116,19 @@ protected:
     void setHighlighted(bool highlighted);
     void fireTouchEvent(TouchEventType type);
 
+    void onExit() override;
+
 private:
+    // Every widget under `hidden` (itself included) forgets the touches it holds.
+    static void forgetTouchesUnder(const engine::Node& hidden);
+
     void registerTouchListener();
     void unregisterTouchListener();
+    bool holdsTouch(int id) const;
+    void holdTouch(int id);
+    void letGoOfTouch(int id);
+    // Drops every touch the widget holds and draws it unpressed; tells no one.
+    void forgetTouches();
 
     bool m_enabled = true;
     bool m_touchEnabled = false;
@@ -124,6 +137,8 @@ private:
     bool m_ignoreContentAdapt = false;
     bool m_settingAdaptSize = false;
     engine::TouchListener* m_touchListener = nullptr;
+    // The touches this widget claimed and still follows (one per finger on it).
+    std::vector<int> m_heldTouches;
     ClickCallback m_clickCallback;
     TouchCallback m_touchCallback;
     WidgetData m_data;

@@ -1,6 +1,7 @@
 // The game-result layer: what each of its operations shows, the counts it keeps to the arrays
 // of the game-end record, and its buttons. How the table fills it from the record is the
 // table's (tests/table/GameResultTest.cpp).
+#include <algorithm>
 #include <array>
 
 #include "platform/ui/Button.h"
@@ -248,6 +249,20 @@ TEST_F(Result, TheWinnersWeavesWithTheirHuXiAndOneCircleOnTheWinningCard) {
     EXPECT_TRUE(circle->isVisible());
     EXPECT_EQ(circle->getPosition(), columns[0]->getChildByName("card_1")->getPosition());
     EXPECT_EQ(root(layer)->getChildByName("huCircle"), nullptr) << "only the one shown";
+
+    // The player sees which card won: the ring is drawn over that card and over the cards
+    // above and below it, which it overlaps, and the card's face shows through it.
+    std::vector<const engine::Node*> drawn;
+    layer->visitInDrawingOrder([&](const engine::Node* node) { drawn.push_back(node); });
+    const auto place = [&](const engine::Node* node) {
+        return std::find(drawn.begin(), drawn.end(), node) - drawn.begin();
+    };
+    for (const char* card : {"card_0", "card_1", "card_2"}) {
+        EXPECT_GT(place(circle), place(columns[0]->getChildByName(card))) << card;
+    }
+    const int opacity = circle->getDisplayedOpacity();
+    EXPECT_GT(opacity, 0);
+    EXPECT_LT(opacity, 160) << "the face must stay readable under the ring";
 }
 
 TEST_F(Result, LeftCardsAreShownFromTheLastWithTheXingCardsGreyed) {

@@ -165,7 +165,7 @@ void EngineHarness::drag(const std::vector<engine::Vec2>& path, double secondsPe
     touchUp(path.back(), id);
 }
 
-const std::vector<engine::AudioEvent>& EngineHarness::played() const {
+const std::deque<engine::AudioEvent>& EngineHarness::played() const {
     return engine::AudioPlayer::getInstance()->events();
 }
 

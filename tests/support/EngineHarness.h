@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,8 +76,8 @@ public:
     // it cannot be written. For looking at a screen that a test builds.
     bool capturePng(const std::string& path) const;
 
-    // What the audio player was asked to play since the harness started.
-    const std::vector<engine::AudioEvent>& played() const;
+    // What the audio player was asked to play since the harness started (its recent requests).
+    const std::deque<engine::AudioEvent>& played() const;
 
 private:
     std::shared_ptr<engine::ManualClock> clock_;

@@ -123,6 +123,54 @@ TEST_F(ButtonsTest, ReadyAndSettings) {
     EXPECT_TRUE(panel->isVisible());
 }
 
+// One finger rests on a dialog's button while another finger's press closes the dialog; when
+// the dialog opens again nothing of it is drawn pressed, and the first finger's release,
+// wherever it lands, presses nothing.
+TEST_F(ButtonsTest, ADialogClosedUnderAFingerOpensAgainUnpressed) {
+    seatPlayers();
+    room(0x001, 1003);
+    auto* settingsPanel = dynamic_cast<ZKSetScence*>(table().getChildByTag(ZKMJGameScence::kSettingsTag));
+    ASSERT_NE(settingsPanel, nullptr);
+    struct Case {
+        const char* what;
+        const char* open;  // the table's button that opens the dialog
+        engine::Node* dialog;
+        const char* held;    // the widget the resting finger holds
+        const char* closer;  // the button the other finger presses
+    };
+    const Case cases[] = {
+        {"the quit question's confirm", "btnQuit", table().m_pQuitLayer, "btnConfirm", "btnCancel"},
+        {"the quit question's mask", "btnQuit", table().m_pQuitLayer, "mask", "btnCancel"},
+        {"the settings' confirm", "setting", settingsPanel, "btnComfirm", "btnBackHome"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        click(c.open);
+        auto* held = ui::findWidget<ui::Widget>(c.dialog, c.held);
+        engine::Node* closer = ui::seekByName(c.dialog, c.closer);
+        ASSERT_NE(held, nullptr);
+        ASSERT_NE(closer, nullptr);
+        // The mask is held at a corner, away from the dialog's panel.
+        const engine::Vec2 rest = held->getName() == "mask" ? engine::Vec2{20, 20} : centreOf(held);
+        harness->touchDown(rest, 0);
+        run(1);
+        ASSERT_TRUE(held->isHighlighted());
+        harness->tap(centreOf(closer), 1);
+        run(2);
+        ASSERT_FALSE(c.dialog->isVisible());
+        harness->touchUp(rest, 0);
+        run(2);
+
+        click(c.open);
+        ASSERT_TRUE(c.dialog->isVisible());
+        EXPECT_FALSE(held->isHighlighted()) << "no finger is down";
+        EXPECT_EQ(testing_support::dumpTree(c.dialog).find(" pressed"), std::string::npos)
+            << testing_support::dumpTree(c.dialog);
+        click(closer);
+    }
+    EXPECT_TRUE(server.receivedOf(3, 2).empty()) << "the held confirm never stood the player up";
+}
+
 TEST_F(ButtonsTest, TheInvitationNamesTheRoomThePlayersAndTheRules) {
     seatPlayers(0, game_cmd::kStatusFree, statusFree(0), {player(1002, 1, US_SIT, "东邪")});
     room(0x001 | 0x010 | 0x004 | 0x040);

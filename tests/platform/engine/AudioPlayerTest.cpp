@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -134,3 +135,23 @@ TEST_F(AudioPlayerTest, PauseAllAndResumeAllFollowTheApp) {
 }
 
 }  // namespace
+
+TEST_F(AudioPlayerTest, ALongSessionKeepsOnlyTheRecentRequestsInOrder) {
+    audio().playMusic("sound/background.mp3");
+    const std::size_t session = AudioPlayer::kRecordLimit * 10;
+    unsigned last = 0;
+    for (std::size_t i = 0; i < session; ++i) {
+        last = audio().playEffect("sound/01/" + std::to_string(i) + ".mp3");
+    }
+    audio().stopEffect(last);
+
+    ASSERT_EQ(audio().events().size(), AudioPlayer::kRecordLimit);
+    EXPECT_EQ(audio().events().back().kind, AudioEventKind::StopEffect);
+    EXPECT_EQ(audio().events().back().id, last);
+    const std::size_t firstKept = session + 1 - AudioPlayer::kRecordLimit;
+    EXPECT_EQ(audio().events().front().file, "sound/01/" + std::to_string(firstKept) + ".mp3");
+    EXPECT_EQ(audio().events()[AudioPlayer::kRecordLimit - 2].file,
+              "sound/01/" + std::to_string(session - 1) + ".mp3");
+    EXPECT_TRUE(audio().isMusicPlaying()) << "dropping old records changes nothing of the state";
+    EXPECT_EQ(audio().musicFile(), "sound/background.mp3");
+}

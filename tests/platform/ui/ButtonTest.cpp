@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "UiFixture.h"
+#include "platform/engine/RefPtr.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/TouchDispatcher.h"
 #include "platform/ui/Button.h"
@@ -149,6 +151,109 @@ TEST_F(ButtonTest, HiddenOrOffSceneButtonIsNotTouched) {
     engine->scene()->addChild(button);
     button->release();
     engine->tap({640, 360});
+    EXPECT_EQ(clicks, 1);
+}
+
+// A panel of a mask over the whole screen and the fixture's button: one finger holds the
+// button while something closes the panel, as another finger's press can.
+TEST_F(ButtonTest, AWidgetHiddenOrTakenAwayWhilePressedForgetsThePress) {
+    engine::RefPtr<engine::Node> held(button);
+    ui::Layout* mask = ui::Layout::create();
+    mask->setContentSize({1280, 720});
+    mask->setTouchEnabled(true);
+    int maskClicks = 0;
+    mask->addClickEventListener([&](engine::Node*) { ++maskClicks; });
+    engine::Node* panel = engine::Node::create();
+    panel->addChild(mask, -1);
+    button->removeFromParent();
+    panel->addChild(button);
+    engine->scene()->addChild(panel);
+    engine::RefPtr<engine::Node> heldPanel(panel);
+
+    struct Way {
+        const char* what;
+        bool wholePanel;  // the mask goes with it
+        std::function<void()> close;
+        std::function<void()> open;
+    };
+    engine::RefPtr<engine::Scene> scene(engine->scene());
+    const std::vector<Way> ways = {
+        {"the panel hidden", true, [&] { panel->setVisible(false); }, [&] { panel->setVisible(true); }},
+        {"the button hidden", false, [&] { button->setVisible(false); }, [&] { button->setVisible(true); }},
+        {"the panel removed", true, [&] { panel->removeFromParent(); }, [&] { scene->addChild(panel); }},
+        {"the button removed", false, [&] { button->removeFromParent(); }, [&] { panel->addChild(button); }},
+        {"the scene replaced", true,
+         [&] { engine::Director::getInstance()->replaceScene(engine::Scene::create()); engine->frame(); },
+         [&] { engine::Director::getInstance()->replaceScene(scene.get()); engine->frame(); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        events.clear();
+        std::vector<std::pair<ui::Widget*, engine::Vec2>> presses = {{button, {640, 360}}};
+        if (way.wholePanel) {
+            presses.emplace_back(mask, engine::Vec2{100, 100});
+        }
+        for (const auto& [pressed, on] : presses) {
+            engine->touchDown(on);
+            ASSERT_TRUE(pressed->isHighlighted());
+            way.close();
+            EXPECT_FALSE(pressed->isHighlighted()) << "forgotten at once";
+            way.open();
+            EXPECT_FALSE(pressed->isHighlighted()) << "shown again, drawn unpressed";
+            engine->touchMove({on.x + 2, on.y});
+            EXPECT_FALSE(pressed->isHighlighted()) << "the rest of that touch is not its";
+            engine->touchUp(on);
+        }
+        EXPECT_EQ(clicks, 0);
+        EXPECT_EQ(maskClicks, 0);
+        EXPECT_EQ(events, std::vector<TouchEventType>{TouchEventType::Began}) << "no callback is told";
+
+        engine->tap({640, 360});
+        engine->tap({100, 100});
+        EXPECT_EQ(clicks, 1) << "a fresh touch presses it again";
+        EXPECT_EQ(maskClicks, 1);
+        clicks = 0;
+        maskClicks = 0;
+    }
+}
+
+TEST_F(ButtonTest, AButtonWhosePressClosesItsPanelIsNotLeftPressed) {
+    engine::Node* panel = engine::Node::create();
+    engine->scene()->addChild(panel);
+    engine::RefPtr<engine::Node> held(button);
+    button->removeFromParent();
+    panel->addChild(button);
+    button->addTouchEventListener([&](engine::Node*, TouchEventType type) {
+        if (type == TouchEventType::Began) {
+            panel->setVisible(false);
+        }
+    });
+    engine->touchDown({640, 360});
+    EXPECT_FALSE(button->isHighlighted());
+    panel->setVisible(true);
+    EXPECT_FALSE(button->isHighlighted());
+    engine->touchUp({640, 360});
+    EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(ButtonTest, APressForgottenOnOneFingerLeavesTheOtherFingersPress) {
+    ui::Button* other = ui::Button::create("test_btn.png", "test_btn_down.png", "", ui::ImageSource::Frame);
+    other->setPosition(640, 200);
+    int otherClicks = 0;
+    other->addClickEventListener([&](engine::Node*) { ++otherClicks; });
+    engine::Node* panel = engine::Node::create();
+    engine->scene()->addChild(panel);
+    panel->addChild(other);
+
+    engine->touchDown({640, 360}, 0);
+    engine->touchDown({640, 200}, 1);
+    panel->setVisible(false);
+    panel->setVisible(true);
+    EXPECT_TRUE(button->isHighlighted()) << "outside the hidden panel";
+    EXPECT_FALSE(other->isHighlighted());
+    engine->touchUp({640, 200}, 1);
+    engine->touchUp({640, 360}, 0);
+    EXPECT_EQ(otherClicks, 0);
     EXPECT_EQ(clicks, 1);
 }
 
