@@ -71,7 +71,7 @@ public:
     void clearRootNode(const engine::Node* parent);
     void addGameNode(engine::Node* node);
 
-    // The per-frame update of the original; nothing calls it.
+    // A per-frame update the manager offers; nothing schedules it.
     void update(float dt) { (void)dt; }
 
 private:
