@@ -310,6 +310,31 @@ void ZKMJPlayer::releaseTouchCard() {
     setCardZorder(card);
 }
 
+void ZKMJPlayer::settleHandCards() {
+    // The deal's fades count its cards as they end; they are left to run.
+    if (m_bDealRunning) {
+        return;
+    }
+    constexpr double kWholeWay = 1.0e6;
+    for (const engine::RefPtr<Card>& card : std::vector<engine::RefPtr<Card>>(m_HandCards)) {
+        if (card.get() == m_pTouchCard) {
+            continue;
+        }
+        // A hand card's actions are its moves (and the z-order each sets as it lands).
+        for (std::size_t guard = 0; guard < 16; ++guard) {
+            engine::Action* move = card->getActionByTag(engine::Action::kNoTag);
+            if (move == nullptr) {
+                break;
+            }
+            engine::RefPtr<engine::Action> held(move);
+            if (!move->isDone()) {
+                move->advance(kWholeWay);
+            }
+            card->stopAction(move);
+        }
+    }
+}
+
 void ZKMJPlayer::runHandStep(double seconds, std::function<void()> step) {
     if (m_pSeatNode == nullptr) {
         return;

@@ -319,6 +319,9 @@ private:
     static constexpr int kHandStepTag = 7301;
     void runHandStep(double seconds, std::function<void()> step);
     void releaseTouchCard();
+    // Every hand card's running move lands at once, so a change from the server finds the
+    // cards where their moves were taking them.
+    void settleHandCards();
 
     // Voices.
     std::string voiceFolder() const;

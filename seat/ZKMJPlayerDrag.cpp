@@ -403,6 +403,7 @@ void ZKMJPlayer::updateHandCard(const uint8_t* indexes, uint8_t count) {
 void ZKMJPlayer::updateHandCard(const std::vector<uint8_t>& indexes) {
     ZK_LOGD("updateHandCard");
     releaseTouchCard();
+    settleHandCards();
     CGameLogic* logic = CGameLogic::getInstance();
     std::vector<engine::RefPtr<Card>> taken;
     std::vector<engine::Vec2> gaps;

@@ -118,6 +118,7 @@ ZKMJPlayer::ColumnSpan ZKMJPlayer::groupsSpan(const std::vector<tagWeaveItem>& g
 
 void ZKMJPlayer::sortWeaveCards(bool animated) {
     releaseTouchCard();
+    settleHandCards();
     uint8_t counts[kCardIndexCount];
     std::copy(std::begin(m_cbCardIndex), std::end(m_cbCardIndex), counts);
     std::vector<tagWeaveItem> groups;

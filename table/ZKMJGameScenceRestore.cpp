@@ -22,11 +22,9 @@ bool ZKMJGameScence::OnEventSceneMessage(uint8_t status, bool, void* data, int s
     // for a good one), but the status the server named holds: the game is free, or in play.
     int state = m_iGameState;
     if (status == game_cmd::kStatusFree) {
-        moveLife(GameLifeCycle::Event::StatusFree);
         OnFreeScence(data, size);
         state = kStateFree;
     } else if (status == game_cmd::kStatusPlay) {
-        moveLife(GameLifeCycle::Event::StatusPlay);
         OnPlayScence(data, size);
         state = kStatePlaying;
     } else {
@@ -43,6 +41,8 @@ bool ZKMJGameScence::OnFreeScence(void* data, int size) {
     if (!game_records::read(data, size, free)) {
         return false;
     }
+    // A record that reads ends what the table was in the middle of; one that does not leaves it.
+    moveLife(GameLifeCycle::Event::StatusFree);
     m_wBankerUser = free.wBankerUser;
     removeChildByName(kWinLayerName);
     m_bOutCardData = 0;
@@ -70,6 +70,7 @@ bool ZKMJGameScence::OnPlayScence(void* data, int size) {
     if (!game_records::read(data, size, play)) {
         return false;
     }
+    moveLife(GameLifeCycle::Event::StatusPlay);
     std::memcpy(m_pSelfPlayer->m_cbCardIndex, play.cbCardIndex, sizeof(play.cbCardIndex));
     m_wBankerUser = play.wBankerUser;
     m_wCurrentUser = play.wCurrentUser;

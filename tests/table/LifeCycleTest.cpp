@@ -245,6 +245,22 @@ TEST_F(LifeCycleTest, ARestoreDuringTheDealLeavesTheHandFreeToPlay) {
     EXPECT_EQ(sentGame(game_cmd::SUB_C_OUT_CARD)[0], Bytes{s(4)});
 }
 
+TEST_F(LifeCycleTest, AStatusRecordThatDoesNotReadLeavesTheDealToFinish) {
+    std::vector<uint8_t> banker21 = kHand;
+    banker21.push_back(s(10));
+    const std::size_t finished = sentGame(game_cmd::SUB_C_DEAL_FINISHED).size();
+    game(game_cmd::SUB_S_GAME_START, gameStart(0, 0, banker21));
+    runFor(0.5);
+    CMD_S_StatusPlay overfull = restored(kOtherHand, false);
+    overfull.cbCardIndex[indexOf(s(1))] = 5;
+    restore(overfull);
+    runFor(5.0);
+    EXPECT_EQ(sentGame(game_cmd::SUB_C_DEAL_FINISHED).size(), finished + 1) << "the deal's own";
+    EXPECT_EQ(handSprites(), sorted(banker21)) << "with the banker's 21st card";
+    EXPECT_EQ(handCount(), 21);
+    EXPECT_EQ(table().lifeCycle().phase(), Phase::Playing);
+}
+
 TEST_F(LifeCycleTest, ADiscardAndItsPassInOneReadShowThePassedCardAndOneDraw) {
     auto* bigCard = ui::findChild<ui::ImageView>(table().m_pCardInfo, "bigCard");
     ASSERT_NE(bigCard, nullptr);
