@@ -316,6 +316,28 @@ TEST_F(Drag, CardsTheServerTakesLeaveTheHandAndTheHandStaysBusyUntilTheyLanded) 
     harness.touchDown(world(slot(5, 0)));
     EXPECT_NE(local().m_pTouchCard, nullptr) << "the next drag starts";
     harness.touchUp(world(slot(5, 0)));
+    settle();
+    EXPECT_EQ(layoutText(), "4:s3 | 5:s5") << "the column closed over both gaps";
+}
+
+TEST_F(Drag, ASecondChangeWithinAMoveClosesItsGapOverCardsAtRest) {
+    // The server takes a card from the middle of a column, and while the card above it still
+    // drops, the two cards under both: the column closes over every gap.
+    const std::vector<std::tuple<uint8_t, float, int>> column = {
+        {small(1), 4, 0}, {small(1), 4, 1}, {small(2), 4, 2}, {small(2), 4, 3}, {small(5), 6, 0}};
+    place(column);
+    local().updateHandCard({indexOf(small(2))});
+    harness.advance(0.05);
+    local().updateHandCard({indexOf(small(1)), indexOf(small(1))});
+    settle();
+    const std::string meanwhile = layoutText();
+    place(column);
+    local().updateHandCard({indexOf(small(2))});
+    settle();
+    local().updateHandCard({indexOf(small(1)), indexOf(small(1))});
+    settle();
+    EXPECT_EQ(meanwhile, layoutText()) << "as when the second change comes after the first has landed";
+    EXPECT_EQ(meanwhile.find('_'), std::string::npos) << "no card over an empty layer: " << meanwhile;
 }
 
 TEST_F(Drag, AResetWhileCardsMoveLeavesTheNextHandUsable) {
