@@ -612,6 +612,9 @@ void judgeSent() {
         if (frame.main == room::kMainGame && frame.sub == game_cmd::SUB_C_OUT_CARD && frame.body.size() == 1) {
             run.view.discardSent(frame.body[0]);
         }
+        if (frame.main == room::kMainGame && frame.sub == game_cmd::SUB_C_DEAL_FINISHED) {
+            run.view.dealFinished();
+        }
     }
 }
 

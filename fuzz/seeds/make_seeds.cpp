@@ -697,6 +697,13 @@ void hostileSequences() {
     writeSeed("sequence", "regress-two-hand-takes-within-a-move",
               concat({event(seq::kDeal, 0, 0, 0), seconds(4.1), event(seq::kChi, 6, 7, 8), seconds(3.0 / 60.0),
                       event(seq::kWei, 4, 5, 5), seconds(2.0)}));
+    // A pao of the server while the card just dropped still moves to its place: two cards in one.
+    writeSeed("sequence", "regress-pao-while-dropped-card-moves",
+              concat({event(seq::kDeal, 2, 2, 0), seconds(4.0), event(seq::kDrop, 0, 0, 246), event(seq::kPao, 0, 0, 0),
+                      seconds(2.0)}));
+    // A restore while the hand closes a gap: the move's lock stays on the rebuilt hand.
+    writeSeed("sequence", "regress-play-status-during-hand-move",
+              concat({dealt, event(seq::kPao, 0, 0, 0), event(seq::kStatusPlay, 1, 0, 0), seconds(2.0)}));
     // A restore while a finger holds a card: the touch never ends for the hand.
     writeSeed("sequence", "regress-play-status-during-drag",
               concat({dealtOther, event(seq::kDragStart, 0), event(seq::kStatusPlay, 1, 0, 0), seconds(0.5),
@@ -723,6 +730,9 @@ void hostileSequences() {
     // Two game ends in one read show two results.
     writeSeed("sequence", "regress-two-game-ends-in-one-read",
               concat({dealtOther, event(seq::kGameEnd, 150, 0, 0, true), otherWin, seconds(10.0)}));
+    // An offer's automatic pass armed before a deal goes out into the new game.
+    writeSeed("sequence", "regress-auto-pass-into-next-game",
+              concat({dealtOther, event(seq::kOperateNotify, 0, 0, 0), event(seq::kDeal, 1, 3, 4), seconds(4.0)}));
     // A turn's go-on armed before a deal goes out into the new game.
     writeSeed("sequence", "regress-go-on-into-next-game",
               concat({dealtOther, event(seq::kOutCardNotify, 0, 250), event(seq::kDeal, 1, 3, 4, true), seconds(4.0)}));

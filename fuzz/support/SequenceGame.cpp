@@ -5,6 +5,7 @@
 
 #include "peers/FakeRoomServer.h"
 #include "peers/GameRecords.h"
+#include "platform/framework/ByteStream.h"
 #include "platform/engine/Log.h"
 #include "rules/CGameLogic.h"
 #include "seat/WeaveActionRecords.h"
@@ -21,6 +22,8 @@ constexpr uint16_t kMainGame = 200;
 constexpr uint16_t kNoChair = 0xFFFF;
 constexpr std::size_t kSeatWeaves = 7;
 constexpr std::size_t kStockCards = 19;
+constexpr std::size_t kUserRecordSize = 376;
+constexpr std::size_t kUserStatusSize = 9;
 // Beyond these the pick bytes give values outside what a game holds.
 constexpr uint8_t kPlainPicks = 240;
 constexpr uint8_t kHeldPicks = 176;
@@ -108,6 +111,7 @@ peers::FakeRoomUser roomUser(uint32_t id, uint16_t chair, uint8_t status) {
 void GameView::reset() {
     inGame_ = false;
     comparable_ = false;
+    dealShowing_ = false;
     hand_.fill(0);
     weaves_.clear();
     stock_.clear();
@@ -122,6 +126,30 @@ void GameView::observe(const ServerRecord& record) {
         observeGame(record.sub, record.body);
     } else if (record.main == kMainFrame && record.sub == 101) {
         observeScene(record);
+    } else if (record.main == kMainUser) {
+        observeUser(record);
+    }
+}
+
+// The local player's own seat from a user record (100) or a user status (102): another chair
+// or table makes every record of chair 0 another player's.
+void GameView::observeUser(const ServerRecord& record) {
+    framework::ByteReader in(record.body.data(), record.body.size());
+    const uint32_t user = in.u32();
+    uint16_t table = 0;
+    uint16_t chair = 0;
+    if (record.sub == 100 && record.body.size() == kUserRecordSize) {
+        in.skip(7);  // game id, gender, face
+        table = in.u16();
+        chair = in.u16();
+    } else if (record.sub == 102 && record.body.size() == kUserStatusSize) {
+        table = in.u16();
+        chair = in.u16();
+    } else {
+        return;
+    }
+    if (user == kOwnUserId) {
+        seatMoved_ = table != kTableId || chair != kLocalChair;
     }
 }
 
@@ -163,6 +191,7 @@ void GameView::observeScene(const ServerRecord& record) {
     }
     inGame_ = true;
     comparable_ = true;
+    dealShowing_ = false;
     banker_ = play.wBankerUser;
     std::copy(std::begin(play.cbCardIndex), std::end(play.cbCardIndex), hand_.begin());
     weaves_.clear();
@@ -180,6 +209,7 @@ void GameView::observeDeal(const std::vector<uint8_t>& body) {
         return;
     }
     inGame_ = true;
+    dealShowing_ = true;
     banker_ = start.wBankerUser;
     logic().SwitchToCardIndex(start.cbCardData, kMaxHandCardCount, hand_.data());
     // Only the banker's 21st card is laid out; another seat's would be counted and not shown.
@@ -276,6 +306,9 @@ void GameView::observeWei(const std::vector<uint8_t>& body, bool peng) {
     if (!peng && weaveOf(wei.cbActionCard, {wei.wActionOperate}) != nullptr) {
         return;  // the table drops a second wei or kan of a card
     }
+    // A peng needs a discard, and the server plays on only once the deal is shown: a peng
+    // during the deal is one the table takes out of a hand still fading in.
+    comparable_ = comparable_ && !(peng && dealShowing_);
     uint8_t& count = hand_[logic().SwitchToCardIndex(wei.cbActionCard)];
     // The seat empties the card's count and takes two cards for a wei or a peng, three for a
     // kan and none for another kind out of the display.
@@ -298,6 +331,7 @@ void GameView::observeChi(const std::vector<uint8_t>& body) {
             }
         }
     }
+    comparable_ = comparable_ && !dealShowing_;  // as a peng: never during the deal
     bool eatenSkipped = false;
     bool eatenInFirst = false;
     for (int group = 0; group < chi.cbChiCount; ++group) {

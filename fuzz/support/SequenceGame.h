@@ -44,9 +44,11 @@ public:
     int handSize() const;
     // Every record since the hand was given (a deal or a play status) is one the table shows
     // the same in its counts and its cards: the comparisons of the hand are meaningful.
-    bool handComparable() const { return inGame_ && comparable_; }
+    bool handComparable() const { return inGame_ && comparable_ && !seatMoved_; }
     // A card the local player discarded by a drag that the server has not yet confirmed.
     void discardSent(uint8_t card) { unconfirmed_.push_back(card); }
+    // The table told the server its deal is shown: the server plays on only after it.
+    void dealFinished() { dealShowing_ = false; }
     const std::vector<uint8_t>& unconfirmedDiscards() const { return unconfirmed_; }
     uint8_t centreCard() const { return centre_; }
     uint16_t banker() const { return banker_; }
@@ -61,6 +63,7 @@ private:
     };
 
     void observeGame(uint16_t sub, const std::vector<uint8_t>& body);
+    void observeUser(const ServerRecord& record);
     void observeScene(const ServerRecord& record);
     void observeDeal(const std::vector<uint8_t>& body);
     void observeTi(const std::vector<uint8_t>& body);
@@ -95,6 +98,10 @@ private:
 
     bool inGame_ = false;
     bool comparable_ = false;
+    // The server moved the local player off chair 0 of the table.
+    bool seatMoved_ = false;
+    // A deal whose end the table has not yet told the server.
+    bool dealShowing_ = false;
     Counts hand_{};
     std::vector<Weave> weaves_;
     std::vector<uint8_t> stock_;
