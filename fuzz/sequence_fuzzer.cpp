@@ -50,6 +50,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Layout.h"
+#include "platform/ui/ListView.h"
 #include "platform/ui/ScriptValues.h"
 #include "platform/ui/WidgetFind.h"
 #include "platform/ui/XmlLayout.h"
@@ -60,6 +61,7 @@
 #include "services/PlazaScript.h"
 #include "support/EngineHarness.h"
 #include "support/NetLoop.h"
+#include "table/GameRecord.h"
 #include "table/LobbyHooks.h"
 #include "table/ZKGameManager.h"
 #include "table/ZKMJGameScence.h"
@@ -540,6 +542,28 @@ void checkLeave() {
                    "a seat is empty after a player left, but the table shows no invite button, or still its centre panel");
 }
 
+// An open per-game record lists every game of the room the table has read.
+void checkRecordSheet() {
+    engine::Node* result = resultLayer();
+    if (result == nullptr || !atTable()) {
+        return;
+    }
+    for (engine::Node* child : result->getChildren()) {
+        if (dynamic_cast<GameRecord*>(child) == nullptr) {
+            continue;
+        }
+        int rows = 0;
+        if (auto* list = ui::findWidget<ui::ListView>(child, "listView")) {
+            for (const ui::Widget* item : list->getItems()) {
+                rows += item->getName() == "recordLayout";
+            }
+        }
+        SEQUENCE_CHECK("record-sheet", rows >= current->expect.gameEnds,
+                       "the per-game record lists " + std::to_string(rows) + " games of a room that has played " +
+                           std::to_string(current->expect.gameEnds));
+    }
+}
+
 void checkOverlay() {
     Run& run = *current;
     if (!LoadingOverlay::getInstance()->isShown()) {
@@ -831,7 +855,8 @@ engine::Node* tapTarget(uint8_t pick) {
         case kTapQuitConfirm:
             return shownTable.m_pQuitLayer != nullptr ? ui::seekByName(shownTable.m_pQuitLayer, "btnConfirm") : nullptr;
         case kTapDismissAgree: return shownTable.m_pBtnAgree;
-        default: return shownTable.m_pBtnReject;
+        case kTapDismissReject: return shownTable.m_pBtnReject;
+        default: return resultLayer() != nullptr ? ui::seekByName(resultLayer(), "btnRecord") : nullptr;
     }
 }
 
@@ -951,6 +976,7 @@ void runEvent(const Event& event) {
         case kTapButton:
             if (engine::Node* target = tapTarget(event.a)) {
                 tapAt(centreOf(target));
+                checkRecordSheet();
             }
             break;
         case kTapRow: tapRow(event); break;
@@ -992,6 +1018,7 @@ void startInput(Run& run) {
     }
     javaBridge->clearCalls();
     engine::AudioPlayer::getInstance()->clearEvents();
+    run.expect = Expectations();
     visit();
 }
 

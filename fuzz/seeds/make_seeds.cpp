@@ -721,6 +721,15 @@ void hostileSequences() {
     writeSeed("sequence", "regress-chi-with-no-centre-card",
               concat({dealtOther, event(seq::kStatusPlay, 1, 0, 1), seconds(0.5), event(seq::kTapButton, seq::kTapChi),
                       seconds(5.0)}));
+    // ... and the same with an offer of chi before any card was discarded.
+    writeSeed("sequence", "regress-chi-offered-before-any-discard",
+              concat({dealtOther, event(seq::kOperateNotify, 0, 0, 1), seconds(0.5), event(seq::kTapButton, seq::kTapChi),
+                      seconds(5.0)}));
+    // Shown again for the same room (a rejoin), the table's per-game record starts at game 1.
+    const Bytes game = concat({dealtOther, otherWin, seconds(10.0)});
+    writeSeed("sequence", "regress-record-sheet-after-rejoin",
+              concat({game, event(seq::kTapButton, seq::kTapResultOk), seconds(1.0), event(seq::kNewVisit), game,
+                      event(seq::kTapButton, seq::kTapRecord), seconds(1.0)}));
     // The turn timer comes back at the free table of the next room.
     writeSeed("sequence", "regress-timer-at-the-next-room",
               concat({dealtOther, event(seq::kOutCardNotify, 1, 0), seconds(1.0), event(seq::kNewVisit), seconds(20.0)}));

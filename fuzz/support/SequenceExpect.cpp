@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/Log.h"
+#include "platform/framework/ByteStream.h"
 #include "platform/framework/NetProtocol.h"
 #include "seat/WeaveActionRecords.h"
 #include "table/GameMessages.h"
@@ -93,7 +94,12 @@ bool Requests::open() const {
 // Records ---------------------------------------------------------------------------------------------
 
 void Expectations::reset(double now) {
+    // The room's games outlive a visit: the table shown again for the same room lists them.
+    const int games = gameEnds;
+    const uint32_t room = roomNumber;
     *this = Expectations();
+    gameEnds = games;
+    roomNumber = room;
     phaseSince = now;
     lastEventAt = now;
 }
@@ -123,10 +129,26 @@ void Expectations::observe(const ServerRecord& record, int frame, double now) {
         observeGame(record.sub, record.body, frame, now);
     } else if (record.main == kMainFrame && record.sub == 101) {
         observeScene(record, frame, now);
-    } else if (record.main == kMainPrivate && record.sub == kSubRoomInfo && record.body.size() >= 2) {
-        publicRoom = record.body[1] == 1;
+    } else if (record.main == kMainPrivate && record.sub == kSubRoomInfo) {
+        observeRoomInfo(record.body);
     } else if (record.main == kMainPrivate && record.sub == kSubRoomEnd) {
         roomEnded = true;
+    }
+}
+
+// Room info: u8; u8 room kind; u32 rules; u8; u32 games played; u32 room number; ...
+void Expectations::observeRoomInfo(const std::vector<uint8_t>& body) {
+    framework::ByteReader in(body.data(), body.size());
+    in.skip(1);
+    const uint8_t kind = in.u8();
+    in.skip(9);
+    const uint32_t number = in.u32();
+    if (body.size() >= 2) {
+        publicRoom = kind == 1;
+    }
+    if (in.ok() && number != roomNumber) {
+        roomNumber = number;
+        gameEnds = 0;  // another room: its record starts afresh
     }
 }
 
@@ -138,6 +160,7 @@ void Expectations::observeGame(uint16_t sub, const std::vector<uint8_t>& body, i
                 return;
             }
             startPhase(Phase::Playing, frame, now);
+            roomEnded = false;  // the server plays on: that was not the room's end
             dealAt = now;
             dealCut = false;
             offerPending = false;
@@ -219,6 +242,7 @@ void Expectations::observeGame(uint16_t sub, const std::vector<uint8_t>& body, i
                 ++xing;
             }
             gameEndSeen = true;
+            ++gameEnds;
             gameEndAt = now;
             resultDue = xing * kXingSeconds + kResultAfterXing + kResultSlack;
             takeBackTurn(frame);
@@ -259,6 +283,7 @@ void Expectations::observeScene(const ServerRecord& record, int frame, double no
         return;
     }
     startPhase(Phase::Playing, frame, now);
+    roomEnded = false;
     dealCut = true;
     takeBackTurn(frame);
     ready.takeBackAll(frame);

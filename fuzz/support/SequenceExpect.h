@@ -44,7 +44,7 @@ struct Verdict {
 };
 
 struct Expectations {
-    // A fresh visit of the table: no game, no request.
+    // A fresh visit of the table: no game, no request; the room's games are kept.
     void reset(double now);
     // The table has read the record (in the frame `frame`, at `now`).
     void observe(const ServerRecord& record, int frame, double now);
@@ -80,6 +80,9 @@ struct Expectations {
     // The room's end came (and the room is a public one, which shows no summary).
     bool roomEnded = false;
     bool publicRoom = false;
+    // The game ends of this room the table has read (the per-game record lists them).
+    int gameEnds = 0;
+    uint32_t roomNumber = 0;
     // The last game end, and how long after it its result shows at the latest.
     bool gameEndSeen = false;
     double gameEndAt = 0.0;
@@ -94,6 +97,7 @@ struct Expectations {
 private:
     void observeGame(uint16_t sub, const std::vector<uint8_t>& body, int frame, double now);
     void observeScene(const ServerRecord& record, int frame, double now);
+    void observeRoomInfo(const std::vector<uint8_t>& body);
     void startPhase(Phase next, int frame, double now);
     void takeBackTurn(int frame);
 };

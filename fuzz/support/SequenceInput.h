@@ -86,6 +86,7 @@ enum TapTarget : uint8_t {
     kTapQuitConfirm,
     kTapDismissAgree,
     kTapDismissReject,
+    kTapRecord,    // the result's per-game record, only while a result is shown
     kTapTargetCount,
 };
 
