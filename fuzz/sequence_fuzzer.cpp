@@ -594,7 +594,7 @@ void checkAway() {
 // The room has ended and no game result is shown or still to come: the match summary shows.
 void checkSummary() {
     const Expectations& expect = current->expect;
-    if (!expect.roomEnded || expect.publicRoom || resultLayer() != nullptr || !quiet()) {
+    if (!expect.roomEnded || expect.endedPublic || resultLayer() != nullptr || !quiet()) {
         return;
     }
     if (expect.gameEndSeen && current->now - expect.gameEndAt < expect.resultDue) {
@@ -766,7 +766,9 @@ void probeDrag(bool shouldTake) {
     if (shouldTake) {
         SEQUENCE_CHECK("turn-drag", taken != nullptr, "a hand card at rest does not follow the finger: " + whyNoDrag());
     }
-    if (taken != nullptr) {
+    // A peng or chi during the deal (which no server sends) takes cards out of a hand still
+    // fading in; the harness asks nothing of the hand after one.
+    if (taken != nullptr && current->view.handComparable()) {
         SEQUENCE_CHECK("drag-shown", taken->getOpacity() == 255 && shown(taken),
                        "the finger picked up a hand card that is not fully shown");
     }

@@ -133,6 +133,8 @@ void Expectations::observe(const ServerRecord& record, int frame, double now) {
         observeRoomInfo(record.body);
     } else if (record.main == kMainPrivate && record.sub == kSubRoomEnd) {
         roomEnded = true;
+        // A public room shows no summary; a room info after the end does not change that.
+        endedPublic = publicRoom;
     }
 }
 

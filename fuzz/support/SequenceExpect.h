@@ -77,9 +77,11 @@ struct Expectations {
     bool userLeft = false;
     // The last record was a card turned face down from the stock.
     bool faceDownDraw = false;
-    // The room's end came (and the room is a public one, which shows no summary).
-    bool roomEnded = false;
+    // The room is a public one (which shows no summary); the room's end came, and whether
+    // the room was public then.
     bool publicRoom = false;
+    bool roomEnded = false;
+    bool endedPublic = false;
     // The game ends of this room the table has read (the per-game record lists them).
     int gameEnds = 0;
     uint32_t roomNumber = 0;

@@ -727,7 +727,8 @@ std::vector<ServerRecord> GameView::statusPlay(const Event& event) {
             ++play.hand[logic().SwitchToCardIndex(deck[static_cast<std::size_t>(i)])];
         }
     }
-    play.leftCount = static_cast<uint8_t>(std::min<std::size_t>(stock_.empty() ? 19 : stock_.size(), 67));
+    // The stock holds 19 cards after a deal; the picture's list holds every card the hand does not.
+    play.leftCount = static_cast<uint8_t>(stock_.empty() ? kStockCards : std::min(stock_.size(), kStockCards));
     return {{kMainFrame, 101, peers::encode(play), game_cmd::kStatusPlay}};
 }
 
