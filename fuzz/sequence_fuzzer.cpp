@@ -12,6 +12,7 @@
 // ZK_FUZZ_LOG=1 prints each event and the system's log; ZK_FUZZ_SKIP=name,name leaves those
 // checks out (their names are in the failure lines), for a run that looks past a known fault.
 #include <algorithm>
+#include <map>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -647,10 +648,17 @@ void step(double dt) {
     loop->step(dt);
     ++run.frame;
     run.now += dt;
+    // A read may pass several cards to one chair: the flight that shows last is the last one's.
+    std::map<uint16_t, uint8_t> lastPassed;
     for (const ServerRecord& record : run.pending) {
         run.expect.observe(record, run.frame, run.now);
-        if (run.expect.passedLast && atTable()) {
-            checkPassFlight(run.expect.passedCard, run.expect.passedChair);
+        if (run.expect.passedLast) {
+            lastPassed[run.expect.passedChair] = run.expect.passedCard;
+        }
+    }
+    for (const auto& [chair, card] : lastPassed) {
+        if (atTable()) {
+            checkPassFlight(card, chair);
         }
     }
     if (!run.pending.empty() && run.expect.faceDownDraw && atTable() && inPlay()) {
