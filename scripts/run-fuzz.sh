@@ -41,6 +41,8 @@ for name in "${harnesses[@]}"; do
   # The table's inputs reach many thousand counters; entropic scheduling then spends most of
   # the run weighing them, a plain schedule runs several times the inputs.
   case "$name" in table) extra=(-entropic=0) ;; esac
+  # The sequence harness has the table's counters and the network harnesses' state: both.
+  case "$name" in sequence) extra=(-entropic=0 -detect_leaks=0) ;; esac
   echo "fuzz: ${name} for ${budget} s"
   # -timeout: the web harness waits up to 10 s for a reply of its own loopback server.
   if "$binary" -max_total_time="$budget" -seed="$seed" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 "${extra[@]}" \

@@ -210,9 +210,11 @@ void ZKMJPlayer::resetHandCards() {
     clearHandCards();
     m_FoulCards = passed;
     initCardSize();
-    uint8_t codes[kMaxHandCardCount] = {};
+    // Every card the counts hold: a banker's hand with a second sao chuan card has 22.
+    constexpr uint8_t kMostCards = kCardIndexCount * 4;
+    uint8_t codes[kMostCards] = {};
     CGameLogic* logic = CGameLogic::getInstance();
-    const uint8_t count = logic->SwitchToCardData(m_cbCardIndex, codes, kMaxHandCardCount);
+    const uint8_t count = logic->SwitchToCardData(m_cbCardIndex, codes, kMostCards);
     for (uint8_t i = 0; i < count; ++i) {
         if (!logic->IsValidCard(codes[i])) {
             continue;

@@ -168,7 +168,9 @@ bool checkStatusPlay(const CMD_S_StatusPlay& play) {
     if (play.cbLeftCardCount > CMD_S_GameEnd::kMaxLeftCards) {
         return refuse(name, "cbLeftCardCount", play.cbLeftCardCount);
     }
-    if (!countsInRange(play.cbCardIndex) || total(play.cbCardIndex) > kMaxHandCardCount) {
+    // A banker's 21 cards and a second sao chuan card make 22: only the copies of each card
+    // are bounded, as the deck bounds them.
+    if (!countsInRange(play.cbCardIndex)) {
         return refuse(name, "hand count", total(play.cbCardIndex));
     }
     for (int chair = 0; chair < kGamePlayers; ++chair) {

@@ -67,6 +67,12 @@ void ZKMJGameScence::operateNotifyShow(uint8_t) {
     // Whatever is still waiting to answer an earlier offer would answer this one.
     m_kLife.cancel(kAutoPassTag);
     if (m_dwActionMask == 0) {
+        // An empty offer replaces the one before it: its buttons go now, and only the
+        // automatic pass answers.
+        closeChiChoice();
+        if (m_pOperateNode != nullptr) {
+            m_pOperateNode->setVisible(false);
+        }
         m_kLife.after(kAutoPassDelay, kAutoPassTag, [this] { autoPassOperate(); });
         return;
     }
@@ -114,6 +120,8 @@ void ZKMJGameScence::setOperateAnswer(uint8_t chiKind, uint32_t code, uint8_t lu
 }
 
 void ZKMJGameScence::answered() {
+    // An offer is answered once: an automatic pass still pending is spent.
+    m_kLife.cancel(kAutoPassTag);
     m_dwActionMask = 0;
     if (m_pOperateNode != nullptr) {
         m_pOperateNode->setVisible(false);

@@ -9,10 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <variant>
 #include <string>
 #include <vector>
 
 #include "fuzz/support/FuzzInput.h"
+#include "fuzz/support/SequenceInput.h"
 #include "fuzz/support/TableInput.h"
 #include "peers/FakePlazaServer.h"
 #include "peers/FakeRoomServer.h"
@@ -486,6 +489,298 @@ void tableSeeds(const fs::path& source) {
               concat({playScene(*fullMatch, offer), tableEvents(*fullMatch, offer, fullMatch->firstStepOfGame(2))}));
 }
 
+
+// The sequences ---------------------------------------------------------------------------------
+
+namespace seq = fuzzing::sequence;
+
+// A frame of the script as the raw record event that sends it.
+void appendScriptFrame(Bytes& out, const peers::OutgoingFrame& frame, bool burst) {
+    if (frame.main == 200) {
+        seq::appendRaw(out, seq::kRawGame, static_cast<uint8_t>(frame.sub - 100), 0, 0, frame.body, burst);
+    } else if (frame.main != 100) {
+        seq::appendRaw(out, seq::kRawRoom, static_cast<uint8_t>(frame.main), static_cast<uint8_t>(frame.sub & 0xFF),
+                       static_cast<uint8_t>(frame.sub >> 8), frame.body, burst);
+    }
+}
+
+void appendTap(Bytes& out, seq::TapTarget target) { seq::appendEvent(out, seq::kTapButton, target); }
+
+// The scene a restore of the script before `step` gets.
+Bytes sceneBody(const peers::MatchScript& script, std::size_t step, uint8_t& status) {
+    const peers::MatchModel& state = script.stateBefore(step);
+    status = state.sceneStatus();
+    return status == peers::game::kStatusPlay ? peers::encode(state.statusPlay())
+                                              : peers::encode(peers::StatusFreeRecord{});
+}
+
+// The seconds from a game end to its result: a xing card every 2 s, then 9 s.
+double resultSeconds(const peers::GameEndRecord& end) {
+    int xing = 0;
+    while (xing < static_cast<int>(end.xingCards.size()) && end.xingCards[static_cast<std::size_t>(xing)] != 0) {
+        ++xing;
+    }
+    return 2.0 * xing + 9.0;
+}
+
+// The local player's move as the harness's touches, made once the table shows what it needs.
+void appendSequenceMove(Bytes& out, const peers::LocalMove& move, std::optional<double>& resultIn) {
+    using Kind = peers::LocalMove::Kind;
+    if (move.kind == Kind::Ready) {
+        // The result's ok once it shows; the table's ready button at a free table.
+        if (resultIn) {
+            seq::appendSeconds(out, *resultIn + 1.0);
+            appendTap(out, seq::kTapResultOk);
+            resultIn.reset();
+        } else {
+            seq::appendSeconds(out, 0.5);
+            appendTap(out, seq::kTapReady);
+        }
+        return;
+    }
+    seq::appendSeconds(out, 1.0);
+    switch (move.kind) {
+        case Kind::Discard: seq::appendEvent(out, seq::kDrop, 0, seq::kTargetAboveLine, move.card); break;
+        case Kind::PressChi: appendTap(out, seq::kTapChi); break;
+        case Kind::ChooseChi:
+            seq::appendEvent(out, seq::kTapRow, 0, static_cast<uint8_t>(move.chiRow));
+            if (move.luoRow >= 0) {
+                seq::appendSeconds(out, 0.2);
+                seq::appendEvent(out, seq::kTapRow, 1, static_cast<uint8_t>(move.luoRow));
+            }
+            break;
+        case Kind::Peng: appendTap(out, seq::kTapPeng); break;
+        case Kind::Hu: appendTap(out, seq::kTapHu); break;
+        case Kind::Pass: appendTap(out, seq::kTapPass); break;
+        case Kind::AskDismiss: appendTap(out, seq::kTapQuit); break;
+        case Kind::AgreeDismiss: appendTap(out, seq::kTapDismissAgree); break;
+        case Kind::RefuseDismiss: appendTap(out, seq::kTapDismissReject); break;
+        default: break;  // leaving is the summary's, outside the table's touches
+    }
+}
+
+// The script's steps [from, to) as a sequence: the server's sends as the loopback room server
+// sends them (the sends between two waits in one read), time where the client acts on its
+// own, the local player's touches, and the script's drops as reconnects.
+Bytes sequenceEvents(const peers::MatchScript& script, std::size_t from, std::size_t to) {
+    Bytes out;
+    std::vector<const peers::OutgoingFrame*> burst;
+    std::optional<double> resultIn;
+    const auto flush = [&] {
+        for (std::size_t i = 0; i < burst.size(); ++i) {
+            appendScriptFrame(out, *burst[i], i + 1 < burst.size());
+        }
+        burst.clear();
+    };
+    for (std::size_t i = from; i < to; ++i) {
+        const peers::ScriptStep& step = script.steps()[i];
+        switch (step.kind) {
+            case peers::ScriptStep::Kind::Send:
+                for (const peers::OutgoingFrame& frame : step.frames) {
+                    burst.push_back(&frame);
+                }
+                if (step.message) {
+                    if (const auto* end = std::get_if<peers::GameEndRecord>(&*step.message)) {
+                        resultIn = resultSeconds(*end);
+                    }
+                }
+                break;
+            case peers::ScriptStep::Kind::Expect:
+                flush();
+                // The deal's finish comes when the hand has faded in; the rest at once.
+                seq::appendSeconds(out, step.expected.sub == 5 && step.expected.main == 200 ? 3.5 : 0.1);
+                for (const peers::OutgoingFrame& frame : step.frames) {
+                    burst.push_back(&frame);
+                }
+                break;
+            case peers::ScriptStep::Kind::Local:
+                flush();
+                appendSequenceMove(out, step.move, resultIn);
+                break;
+            case peers::ScriptStep::Kind::Drop: {
+                flush();
+                uint8_t status = 0;
+                const Bytes scene = sceneBody(script, i + 1, status);
+                seq::appendRaw(out, seq::kRawReconnect, status != 0 ? 1 : 0, 0, 0, scene);
+                break;
+            }
+            case peers::ScriptStep::Kind::Pause:
+                flush();
+                seq::appendSeconds(out, step.pauseFrames / 60.0);
+                break;
+            default: flush(); break;
+        }
+    }
+    flush();
+    seq::appendSeconds(out, resultIn ? *resultIn + 9.0 : 2.0);
+    return out;
+}
+
+Bytes seconds(double value) {
+    Bytes out;
+    seq::appendSeconds(out, value);
+    return out;
+}
+
+Bytes event(seq::Kind kind, uint8_t a = 0, uint8_t b = 0, uint8_t c = 0, bool burst = false) {
+    Bytes out;
+    seq::appendEvent(out, kind, a, b, c, burst);
+    return out;
+}
+
+// Orders a server can send that the scripts never do, as the events of the harness's grammar
+// (its builders draw the cards). Those that showed a fault of the table are kept as
+// `regress-<what>`; each fails one check until the fault is mended.
+void hostileSequences() {
+    // The local player dealt as the banker, the deal over.
+    const Bytes dealt = concat({event(seq::kDeal, 0, 1, 2), seconds(5.0)});
+    // Another player the banker, the deal over.
+    const Bytes dealtOther = concat({event(seq::kDeal, 1, 1, 2), seconds(5.0)});
+    const Bytes localWin = event(seq::kGameEnd, 0, 0, 0);
+    const Bytes otherWin = event(seq::kGameEnd, 150, 0, 0);
+    const Bytes turn = event(seq::kOutCardNotify, 0, 0);
+    const Bytes discardUp = event(seq::kDrop, 0, seq::kTargetAboveLine);
+
+    // The game end's steps run on into the next game: its winning hand replaces the new one.
+    writeSeed("sequence", "regress-deal-after-game-end",
+              concat({dealt, localWin, seconds(1.0), event(seq::kDeal, 1, 3, 4), seconds(12.0)}));
+    writeSeed("sequence", "regress-deal-in-the-game-end-read",
+              concat({dealt, event(seq::kGameEnd, 0, 0, 0, true), event(seq::kDeal, 1, 3, 4), seconds(5.0)}));
+    // ... and its result covers a game restored after it, bare or after a reconnect.
+    writeSeed("sequence", "regress-play-status-during-game-end",
+              concat({dealt, localWin, seconds(3.0), event(seq::kStatusPlay, 1, 0, 0), seconds(10.0)}));
+    writeSeed("sequence", "regress-reconnect-during-game-end",
+              concat({dealtOther, otherWin, seconds(1.0), event(seq::kReconnect, 0, 0, 0), seconds(10.0)}));
+    // The result's automatic ready goes out into the next game.
+    writeSeed("sequence", "regress-deal-while-result-shown",
+              concat({dealtOther, otherWin, seconds(10.0), event(seq::kDeal, 1, 3, 4), seconds(10.0)}));
+    writeSeed("sequence", "regress-reconnect-while-result-shown",
+              concat({dealtOther, localWin, seconds(11.6), event(seq::kReconnect, 0, 9, 0), seconds(7.0)}));
+    // A ready by hand on the button under the result never leads on to the match summary.
+    writeSeed("sequence", "regress-ready-button-under-result",
+              concat({dealt, otherWin, seconds(10.0), event(seq::kTapButton, seq::kTapReady), seconds(1.0),
+                      event(seq::kRoomEnd, 1, 1, 1), seconds(3.0)}));
+    // A restore during the deal leaves the deal's lock on the rebuilt hand.
+    writeSeed("sequence", "regress-play-status-during-deal",
+              concat({event(seq::kDeal, 0, 1, 2), seconds(0.5), event(seq::kStatusPlay, 1, 0, 0), seconds(1.0), turn,
+                      seconds(2.0), discardUp, seconds(1.0)}));
+    // A reconnect during the deal answered with a status record the table refuses: the hand
+    // unlocks while its cards still fade in, and one is picked up unseen.
+    Bytes refusedScene = event(seq::kDeal, 0, 1, 2);
+    seq::appendRaw(refusedScene, seq::kRawReconnect, 0, 0, 0, {0, 0});
+    writeSeed("sequence", "regress-refused-restore-during-deal",
+              concat({refusedScene, event(seq::kDragStart, 226), seconds(1.0)}));
+    // A discard and its pass in one read: the card flying to the passed cards shows the centre
+    // card before it, and with nothing after the pass the passed card stays in the centre.
+    writeSeed("sequence", "regress-discard-and-pass-in-one-read",
+              concat({dealtOther, event(seq::kSendCard, 2, 3, 0, true), event(seq::kPassedCard, 2, 0, 0, true),
+                      event(seq::kPutCard, 0, 0, 0), seconds(2.0)}));
+    writeSeed("sequence", "regress-discard-and-pass-alone",
+              concat({dealtOther, event(seq::kSendCard, 2, 3, 0, true), event(seq::kPassedCard, 2, 0, 0), seconds(2.0)}));
+    // ... and a pass while the discarded card still flies to the centre leaves it there.
+    writeSeed("sequence", "regress-pass-during-discard-flight",
+              concat({dealtOther, event(seq::kSendCard, 2, 3, 0), seconds(0.15), event(seq::kPassedCard, 2, 0, 0),
+                      seconds(2.0)}));
+    // The second sao chuan card 0.5 s into the deal: the banker's 21st card never joins.
+    writeSeed("sequence", "regress-sao-chuan-during-deal",
+              concat({event(seq::kDeal, 0, 1, 2), seconds(0.5), event(seq::kSaoChuan, 0, 0), seconds(6.0)}));
+    writeSeed("sequence", "regress-sao-chuan-during-deal-then-restore",
+              concat({event(seq::kDeal, 0, 1, 2), event(seq::kSaoChuan, 0, 0), event(seq::kReconnect, 0, 0, 0),
+                      seconds(4.0)}));
+    // A wei of the two cards under the one being dragged: the dragged card comes to rest over
+    // the hole they leave.
+    writeSeed("sequence", "regress-wei-under-dragged-card",
+              concat({dealt, event(seq::kDragStart, 161), event(seq::kDragMove, 5), event(seq::kWei, 0, 2, 0),
+                      seconds(0.5), event(seq::kDragEnd), seconds(2.0)}));
+    // Two hand changes of the server a few frames apart: the second closes its gaps with the
+    // cards of the first still moving.
+    writeSeed("sequence", "regress-two-hand-takes-within-a-move",
+              concat({event(seq::kDeal, 0, 0, 0), seconds(4.1), event(seq::kChi, 6, 7, 8), seconds(3.0 / 60.0),
+                      event(seq::kWei, 4, 5, 5), seconds(2.0)}));
+    // A pao of the server while the card just dropped still moves to its place: two cards in one.
+    writeSeed("sequence", "regress-pao-while-dropped-card-moves",
+              concat({event(seq::kDeal, 2, 2, 0), seconds(4.0), event(seq::kDrop, 0, 0, 246), event(seq::kPao, 0, 0, 0),
+                      seconds(2.0)}));
+    // A restore while the hand closes a gap: the move's lock stays on the rebuilt hand.
+    writeSeed("sequence", "regress-play-status-during-hand-move",
+              concat({dealt, event(seq::kPao, 0, 0, 0), event(seq::kStatusPlay, 1, 0, 0), seconds(2.0)}));
+    // A restore while a finger holds a card: the touch never ends for the hand.
+    writeSeed("sequence", "regress-play-status-during-drag",
+              concat({dealtOther, event(seq::kDragStart, 0), event(seq::kStatusPlay, 1, 0, 0), seconds(0.5),
+                      event(seq::kDragEnd), seconds(2.0)}));
+    // Leaving the table (the server stands the player up) while the talk button is held.
+    writeSeed("sequence", "regress-leave-while-talking",
+              concat({event(seq::kTalk, 0), seconds(1.0), event(seq::kUserStatus, 6, 250, 0), seconds(3.0)}));
+    // A face-down draw after a restore, with no deal seen in this run (the run's first input).
+    writeSeed("sequence", "regress-face-down-draw-before-any-deal",
+              concat({event(seq::kStatusPlay, 0, 0, 0), seconds(1.0), event(seq::kPutCard, 0, 0, 250), seconds(1.0)}));
+    // A player leaves: neither the invite button nor the centre panel follows.
+    writeSeed("sequence", "regress-leave-without-refresh",
+              concat({dealtOther, event(seq::kUserLeave, 0), seconds(1.0)}));
+    // Chi pressed on a restored offer with no centre card: nothing is left to answer it with.
+    writeSeed("sequence", "regress-chi-with-no-centre-card",
+              concat({dealtOther, event(seq::kStatusPlay, 1, 0, 1), seconds(0.5), event(seq::kTapButton, seq::kTapChi),
+                      seconds(5.0)}));
+    // ... and the same with an offer of chi before any card was discarded.
+    writeSeed("sequence", "regress-chi-offered-before-any-discard",
+              concat({dealtOther, event(seq::kOperateNotify, 0, 0, 1), seconds(0.5), event(seq::kTapButton, seq::kTapChi),
+                      seconds(5.0)}));
+    // Shown again for the same room (a rejoin), the table's per-game record starts at game 1.
+    const Bytes game = concat({dealtOther, otherWin, seconds(10.0)});
+    writeSeed("sequence", "regress-record-sheet-after-rejoin",
+              concat({game, event(seq::kTapButton, seq::kTapResultOk), seconds(1.0), event(seq::kNewVisit), game,
+                      event(seq::kTapButton, seq::kTapRecord), seconds(1.0)}));
+    // The turn timer comes back at the free table of the next room.
+    writeSeed("sequence", "regress-timer-at-the-next-room",
+              concat({dealtOther, event(seq::kOutCardNotify, 1, 0), seconds(1.0), event(seq::kNewVisit), seconds(20.0)}));
+    // ... and at the free table after a game.
+    writeSeed("sequence", "regress-timer-after-free-status",
+              concat({dealtOther, otherWin, seconds(10.0), event(seq::kStatusFree, 0), seconds(9.0)}));
+    // Two game ends in one read show two results.
+    writeSeed("sequence", "regress-two-game-ends-in-one-read",
+              concat({dealtOther, event(seq::kGameEnd, 150, 0, 0, true), otherWin, seconds(10.0)}));
+    // An offer's automatic pass armed before a deal goes out into the new game.
+    writeSeed("sequence", "regress-auto-pass-into-next-game",
+              concat({dealtOther, event(seq::kOperateNotify, 0, 0, 0), event(seq::kDeal, 1, 3, 4), seconds(4.0)}));
+    // A turn's go-on armed before a deal goes out into the new game.
+    writeSeed("sequence", "regress-go-on-into-next-game",
+              concat({dealtOther, event(seq::kOutCardNotify, 0, 250), event(seq::kDeal, 1, 3, 4, true), seconds(4.0)}));
+
+    // Orders that show no fault today.
+    writeSeed("sequence", "hostile-kan-under-the-dragged-card",
+              concat({dealt, turn, seconds(1.0), event(seq::kDragStart, 0), event(seq::kDragMove, 5),
+                      event(seq::kWei, 0, 0, 1), event(seq::kWei, 0, 1, 0), seconds(0.5), event(seq::kDragMove, 13),
+                      event(seq::kDragEnd), seconds(2.0)}));
+    writeSeed("sequence", "hostile-reconnect-mid-turn",
+              concat({dealt, turn, seconds(1.0), event(seq::kReconnect, 0, 1, 0), seconds(2.0), discardUp, seconds(2.0)}));
+}
+
+void sequenceSeeds(const fs::path& source) {
+    for (const char* name : {"one-game", "full-match"}) {
+        std::string error;
+        const auto script = peers::MatchScript::load((source / "assets/matches" / (std::string(name) + ".json")).string(), error);
+        if (!script) {
+            std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+            std::exit(1);
+        }
+        for (int game = 1; game <= script->gameCount(); ++game) {
+            writeSeed("sequence", std::string(name) + "-game-" + std::to_string(game),
+                      sequenceEvents(*script, script->firstStepOfGame(game), script->firstStepOfGame(game + 1)));
+        }
+        writeSeed("sequence", std::string(name) + "-whole", sequenceEvents(*script, 0, script->steps().size()));
+    }
+    std::string error;
+    const auto oneGame = peers::MatchScript::load((source / "assets/matches/one-game.json").string(), error);
+    const std::size_t turn = stepNamed(*oneGame, "game 1 step 21 (send outCardNotify)");
+    uint8_t status = 0;
+    const Bytes scene = sceneBody(*oneGame, turn, status);
+    Bytes restored;
+    seq::appendRaw(restored, seq::kRawScene, status != 0 ? 1 : 0, 0, 0, scene);
+    writeSeed("sequence", "one-game-restored-before-the-second-turn",
+              concat({restored, sequenceEvents(*oneGame, turn, oneGame->steps().size())}));
+    hostileSequences();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -502,6 +797,7 @@ int main(int argc, char** argv) {
     settingsSeeds();
     imageSeeds();
     tableSeeds(ZK_SOURCE_DIR);
+    sequenceSeeds(ZK_SOURCE_DIR);
     std::printf("seeds written to %s\n", corpus.c_str());
     return 0;
 }

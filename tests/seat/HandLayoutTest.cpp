@@ -61,17 +61,17 @@ const std::vector<LayoutCase> kLayouts = {
      4.5f,
      1.0f,
      {{big(6), big(6), small(6), small(6)}, {small(3), small(4), small(5)}}},
-    // A restored count no hand can hold (41 of one card, 21 sprites at most) asks for eleven
-    // columns: they are pressed together so that none leaves the band.
+    // A restored count no hand can hold (41 of one card) asks for eleven columns: they are
+    // pressed together so that none leaves the band.
     {"eleven columns stay inside the band",
      std::vector<uint8_t>(41, small(1)),
      0.5f,
      0.9f,
-     {std::vector<uint8_t>(4, small(1)),
-      std::vector<uint8_t>(4, small(1)),
-      std::vector<uint8_t>(4, small(1)),
-      std::vector<uint8_t>(4, small(1)),
-      std::vector<uint8_t>(4, small(1)),
+     {std::vector<uint8_t>(4, small(1)), std::vector<uint8_t>(4, small(1)),
+      std::vector<uint8_t>(4, small(1)), std::vector<uint8_t>(4, small(1)),
+      std::vector<uint8_t>(4, small(1)), std::vector<uint8_t>(4, small(1)),
+      std::vector<uint8_t>(4, small(1)), std::vector<uint8_t>(4, small(1)),
+      std::vector<uint8_t>(4, small(1)), std::vector<uint8_t>(4, small(1)),
       {small(1)}}},
 };
 
@@ -81,7 +81,7 @@ TEST_F(HandLayout, ColumnsLayersAndDrawingOrder) {
         SCOPED_TRACE(layout.name);
         setHand(layout.hand);
         local().resetHandCards();
-        ASSERT_EQ(local().m_HandCards.size(), std::min<std::size_t>(layout.hand.size(), 21));
+        ASSERT_EQ(local().m_HandCards.size(), layout.hand.size());
         std::size_t placed = 0;
         for (std::size_t k = 0; k < layout.columns.size(); ++k) {
             const float x = (layout.firstColumnX + layout.columnStep * static_cast<float>(k)) * w;

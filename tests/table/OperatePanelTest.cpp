@@ -213,6 +213,21 @@ TEST_F(OperateTest, AnEmptyOfferIsPassedAfterThreeSecondsButNeverAnswersANewerOn
     click("btnPeng");
     ASSERT_EQ(answers().size(), 2u);
     EXPECT_EQ(answers()[1], answer(0, 0x20, 0));
+
+    // An empty offer in the same read as a real one replaces it: its buttons go at once, so
+    // the offer is answered once, by the automatic pass.
+    game(game_cmd::SUB_S_SEND_CARD, sendCard(2, s(3)));
+    engine::Node* peng = node("btnPeng");
+    ASSERT_NE(peng, nullptr);
+    const engine::Vec2 where = centreOf(peng);
+    server.sendToClient(200, game_cmd::SUB_S_OPERATE_NOTIFY, operateNotify(s(3), 0x20));
+    server.sendToClient(200, game_cmd::SUB_S_OPERATE_NOTIFY, operateNotify(s(3), 0));
+    run(3);
+    EXPECT_FALSE(shown("optNode"));
+    harness->tap(where);
+    runFor(4.0);
+    ASSERT_EQ(answers().size(), 3u) << "one answer for the offer";
+    EXPECT_EQ(answers()[2], answer(0, 0, 0));
 }
 
 TEST_F(OperateTest, WithTheChiRowsOpenATouchOnTheHandStartsNoDrag) {

@@ -237,6 +237,24 @@ TEST_F(RestoreTest, ARestoreKeepsTheGameWhenAWeaveCannotBeShownInFull) {
     EXPECT_EQ(seat(0).m_HandCards.size(), 14u);
 }
 
+TEST_F(RestoreTest, ABankersHandWithASecondSaoChuanCardComesBackWhole) {
+    seatPlayers();
+    dealPlainHand();
+    // The banker's 21 cards and the second sao chuan card: 22 in the hand.
+    CMD_S_StatusPlay play = runningGame();
+    std::fill(std::begin(play.cbCardIndex), std::end(play.cbCardIndex), uint8_t{0});
+    for (uint8_t card : kHand) {
+        ++play.cbCardIndex[indexOf(card)];
+    }
+    ++play.cbCardIndex[indexOf(s(9))];
+    ++play.cbCardIndex[indexOf(s(10))];
+    dropAndReconnect(game_cmd::kStatusPlay, statusPlay(play));
+    EXPECT_EQ(table().m_iLeftCardCount, 12);
+    EXPECT_EQ(seat(0).m_HandCards.size(), 22u);
+    EXPECT_NE(handCard(s(9)), nullptr);
+    EXPECT_NE(handCard(s(10)), nullptr);
+}
+
 TEST_F(RestoreTest, AReconnectInTheMiddleOfATurnRestoresItAndSendsNothingTwice) {
     seatPlayers();
     dealPlainHand();
