@@ -5,6 +5,16 @@
 
 namespace seatnodes {
 
+void removeAllNamed(engine::Node* parent, const char* name) {
+    if (parent == nullptr) {
+        return;
+    }
+    while (engine::Node* child = parent->getChildByName(name)) {
+        child->stopAllActions();
+        parent->removeChild(child);
+    }
+}
+
 engine::Sprite* roundHeadImage(engine::Node* holder, const std::string& mask, engine::Size headSize,
                                bool sizeFromMask) {
     if (engine::Node* clipping = holder->getChildByName("clipping")) {

@@ -19,6 +19,9 @@ namespace seatnodes {
 
 inline constexpr const char* kBigCardBackFrame = "bigCardBack.png";
 
+// Takes every child of that name out of `parent`, its actions stopped.
+void removeAllNamed(engine::Node* parent, const char* name);
+
 inline void setShown(engine::Node* node, bool shown) {
     if (node != nullptr) {
         node->setVisible(shown);

@@ -283,6 +283,9 @@ void ZKMJPlayer::resetHandState() {
     const std::vector<uint8_t> taken = std::move(m_TakenDuringDeal);
     m_TakenDuringDeal.clear();
     m_WaitingExtraCards.clear();
+    // A card still flying into the hand (the deal's last card, a sao chuan card) would land on
+    // a hand that already counts it, or on one that is over.
+    dropLastCardFlights();
     m_bDealRunning = 0;
     m_iSorted = 0;
     m_bTouching = 0;

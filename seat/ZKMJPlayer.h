@@ -322,6 +322,8 @@ private:
     // Every hand card's running move lands at once, so a change from the server finds the
     // cards where their moves were taking them.
     void settleHandCards();
+    // The flights of a last card (the deal's, a sao chuan card) still under way.
+    void dropLastCardFlights();
 
     // Voices.
     std::string voiceFolder() const;

@@ -15,16 +15,7 @@ namespace {
 constexpr int kCellsPerRow = 5;
 using seatnodes::cloneOf;
 using seatnodes::kBigCardBackFrame;
-
-void removeAllNamed(engine::Node* parent, const char* name) {
-    if (parent == nullptr) {
-        return;
-    }
-    while (engine::Node* child = parent->getChildByName(name)) {
-        child->stopAllActions();
-        parent->removeChild(child);
-    }
-}
+using seatnodes::removeAllNamed;
 
 }  // namespace
 
@@ -205,10 +196,11 @@ void ZKMJPlayer::cleanBigCardClone() {
 }
 
 void ZKMJPlayer::cleanCloneCardInfo() {
-    if (m_pSeatNode == nullptr) {
-        return;
-    }
+    dropLastCardFlights();
+    removeHideCard();
+}
+
+void ZKMJPlayer::dropLastCardFlights() {
     removeAllNamed(m_pSeatNode, "lastCardClone");
     removeAllNamed(m_pSeatNode, "lastCardBackClone");
-    removeHideCard();
 }

@@ -261,6 +261,15 @@ TEST_F(LifeCycleTest, AStatusRecordThatDoesNotReadLeavesTheDealToFinish) {
     EXPECT_EQ(table().lifeCycle().phase(), Phase::Playing);
 }
 
+TEST_F(LifeCycleTest, ACardStillFlyingInDoesNotLandOnARestoredHand) {
+    game(game_cmd::SUB_S_TWO_SAO_CHUAN, twoSaoChuan(s(9), 0));
+    runFor(0.1);
+    restore(restored(kOtherHand, false));
+    runFor(2.0);
+    EXPECT_EQ(handSprites(), sorted(kOtherHand)) << "the hand is the one the server restored";
+    EXPECT_EQ(handCount(), 20);
+}
+
 TEST_F(LifeCycleTest, ADiscardAndItsPassInOneReadShowThePassedCardAndOneDraw) {
     auto* bigCard = ui::findChild<ui::ImageView>(table().m_pCardInfo, "bigCard");
     ASSERT_NE(bigCard, nullptr);
