@@ -182,7 +182,9 @@ void ZKMJGameScence::resetTime() {
     if (engine::Sprite* ring = engine::Sprite::create(kTimerImage)) {
         m_pTurnTimer->setSprite(ring);
     }
-    m_pTurnTimer->setVisible(true);
+    // The timer belongs to a game in play: a turn record that comes at a free table, or after
+    // the game end, restarts it unseen.
+    m_pTurnTimer->setVisible(m_kLife.inPlay());
     m_pTurnTimer->setPercentage(m_fTurnPercent);
     m_pTurnTimer->setRotation(m_fTurnRotation);
 }

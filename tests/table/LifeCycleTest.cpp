@@ -390,10 +390,16 @@ TEST_F(LifeCycleTest, TheTurnTimerStaysHiddenOnceTheGameIsOver) {
     EXPECT_TRUE(timer->isVisible());
     game(game_cmd::SUB_S_GAME_END, gameEnd(won(1)));
     EXPECT_FALSE(timer->isVisible());
-    // The result, its time-out and the free table after it.
+    // A turn record of the game that has ended, the result, its time-out and the free table
+    // after it.
+    game(game_cmd::SUB_S_PUT_CARD, putCard(s(9), 1, 1));
+    EXPECT_FALSE(timer->isVisible());
     for (int second = 0; second < 40; ++second) {
         runFor(1.0);
         ASSERT_FALSE(timer->isVisible()) << "at " << second << " s";
+        if (second == 20) {
+            game(game_cmd::SUB_S_OUT_CARD_NOTIFY, outCardNotify(1, 1));
+        }
     }
 }
 
