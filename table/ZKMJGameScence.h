@@ -207,6 +207,8 @@ public:
 
     // The centre panel, the turn indicator, the turn timer and the clock.
     void updateCardInfo(bool animate);
+    // Shows the invitation while a seat of a private room is empty; true when all three are taken.
+    bool updateInviteButton();
     void updateCardInfoCard(bool animate);
     void updateCardInfoDirection();
     void showCardInfoDirection(int viewIndex);

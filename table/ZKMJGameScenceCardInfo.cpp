@@ -31,15 +31,8 @@ void ZKMJGameScence::updateCardInfo(bool animate) {
     if (m_dwActionMask == 0) {
         closeChiChoice();
     }
-    engine::Node* invite = ui::childByName(m_pRootNode, "invite_btn");
-    bool tableFull = true;
-    for (ZKMJPlayer* seat : m_pPlayers) {
-        tableFull = tableFull && seat->getUserItem() != nullptr;
-    }
+    const bool tableFull = updateInviteButton();
     if (!tableFull) {
-        if (invite != nullptr) {
-            invite->setVisible(m_cbGameType != 1);
-        }
         if (m_pCardInfo != nullptr) {
             m_pCardInfo->setVisible(false);
         }
@@ -47,9 +40,6 @@ void ZKMJGameScence::updateCardInfo(bool animate) {
     }
     if (m_pCardInfo != nullptr) {
         m_pCardInfo->setVisible(true);
-    }
-    if (invite != nullptr) {
-        invite->setVisible(false);
     }
     if (auto* count = cardInfoChild<ui::Text>("num")) {
         count->setString(std::to_string(m_iLeftCardCount));
@@ -63,6 +53,18 @@ void ZKMJGameScence::updateCardInfo(bool animate) {
         updateCardInfoCard(animated);
     });
     updateCardInfoDirection();
+}
+
+bool ZKMJGameScence::updateInviteButton() {
+    bool tableFull = true;
+    for (ZKMJPlayer* seat : m_pPlayers) {
+        tableFull = tableFull && seat->getUserItem() != nullptr;
+    }
+    // An empty seat of a private room is a seat to invite someone to.
+    if (engine::Node* invite = ui::childByName(m_pRootNode, "invite_btn")) {
+        invite->setVisible(!tableFull && m_cbGameType != 1);
+    }
+    return tableFull;
 }
 
 std::string ZKMJGameScence::largeFaceOf(uint8_t card) {

@@ -56,6 +56,8 @@ void ZKMJGameScence::OnSocketSubPrivateRoomInfo(CMD_GF_Private_Room_Info* info) 
     setPlayCount(static_cast<int>(info->dwPlayedCount));
     m_dwPlayRule = info->dwPlayRule;
     m_cbGameType = info->cbRoomType;
+    // A room that turns public (or private) invites no more (or again).
+    updateInviteButton();
     keepGameScoresOfRoom(info->dwRoomNumber);
     showRoomInfo(info->dwPlayRule, info->dwRoomNumber, info->cbRoomType);
 }

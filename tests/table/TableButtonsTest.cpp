@@ -204,6 +204,16 @@ TEST_F(ButtonsTest, TheInvitationNamesTheRoomThePlayersAndTheRules) {
     }
 }
 
+TEST_F(ButtonsTest, ARoomInfoThatTurnsTheRoomPublicOrPrivateShowsOrHidesTheInvitationAtOnce) {
+    seatPlayers(0, game_cmd::kStatusFree, statusFree(0), {player(1002, 1, US_SIT, "东邪")});
+    room(0x001);
+    ASSERT_TRUE(shown("invite_btn")) << "a seat of a private room is empty";
+    room(0x001, 1002, 1);
+    EXPECT_FALSE(shown("invite_btn")) << "no invitations to a public room";
+    room(0x001, 1002, 0);
+    EXPECT_TRUE(shown("invite_btn"));
+}
+
 TEST_F(ButtonsTest, AFullTableInvitesWithTheThirdTitleAndAPublicRoomNotAtAll) {
     seatPlayers();
     table().XZDDButton_WeiXinFriend(nullptr);
