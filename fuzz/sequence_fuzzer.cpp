@@ -648,12 +648,15 @@ void step(double dt) {
     loop->step(dt);
     ++run.frame;
     run.now += dt;
-    // A read may pass several cards to one chair: the flight that shows last is the last one's.
+    // A read may pass several cards to one chair, the centre card or another: the flight that
+    // shows last is the last one's.
     std::map<uint16_t, uint8_t> lastPassed;
     for (const ServerRecord& record : run.pending) {
         run.expect.observe(record, run.frame, run.now);
-        if (run.expect.passedLast) {
-            lastPassed[run.expect.passedChair] = run.expect.passedCard;
+        CMD_S_OutFoulCard passed;
+        if (record.main == room::kMainGame && record.sub == game_cmd::SUB_S_OUT_FOUL_CARD &&
+            game_records::read(record.body.data(), static_cast<int>(record.body.size()), passed)) {
+            lastPassed[passed.wChairID] = passed.cbCardData;
         }
     }
     for (const auto& [chair, card] : lastPassed) {
