@@ -435,7 +435,8 @@ void checkHand() {
     ZKMJPlayer& seat = own();
     SEQUENCE_CHECK("hand-unlocked", seat.m_bHandLocked == 0,
                    "the hand is locked though no deal and no hand move runs");
-    if (current->view.handComparable()) {
+    // After the room's end the hand is the ended match's: a deal it cut short counts for nothing.
+    if (current->view.handComparable() && !current->expect.roomEnded) {
         checkHandCards();
     }
     checkHandLayout();

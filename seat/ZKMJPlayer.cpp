@@ -283,6 +283,7 @@ void ZKMJPlayer::resetHandState() {
     const std::vector<uint8_t> taken = std::move(m_TakenDuringDeal);
     m_TakenDuringDeal.clear();
     m_WaitingExtraCards.clear();
+    m_CountedInFlight.clear();
     // A card still flying into the hand (the deal's last card, a sao chuan card) would land on
     // a hand that already counts it, or on one that is over.
     dropLastCardFlights();

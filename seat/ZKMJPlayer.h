@@ -297,6 +297,9 @@ public:
     // Cards (second sao chuan cards) that came while the deal still ran: they fly in when the
     // deal is over, so that the deal's own last card and its count stay the deal's.
     std::vector<uint8_t> m_WaitingExtraCards;
+    // Cards (codes) the server has put in the hand whose sprites are still flying in: they
+    // count from their record on, so a weave the server lays meanwhile takes them too.
+    std::vector<uint8_t> m_CountedInFlight;
     // Weave redraws still to come, and the passed-card look the last of them asked for.
     int m_iWeaveRedrawsDue = 0;
     uint8_t m_bLastRedrawPassed = 0;

@@ -258,12 +258,22 @@ void ZKMJPlayer::joinLastCard(uint8_t code) {
     }
     CGameLogic* logic = CGameLogic::getInstance();
     const uint8_t index = logic->SwitchToCardIndex(code);
-    // A kan the server laid while the card flew counted it already: it joins the hand's
-    // sprites (and leaves with the kan's) but not its counts.
-    const bool takenMeanwhile =
-        std::find(m_TakenDuringDeal.begin(), m_TakenDuringDeal.end(), index) != m_TakenDuringDeal.end();
-    uint8_t& held = m_cbCardIndex[index];
-    if (!takenMeanwhile) {
+    // The deal's own last card lands while the deal runs; the sao chuan cards after it.
+    const auto counted = m_bDealRunning ? m_CountedInFlight.end()
+                                        : std::find(m_CountedInFlight.begin(), m_CountedInFlight.end(), code);
+    if (counted != m_CountedInFlight.end()) {
+        // A sao chuan card counted since its record: its sprite joins unless a weave the server
+        // laid meanwhile took it.
+        m_CountedInFlight.erase(counted);
+        const auto shown = std::count_if(m_HandCards.begin(), m_HandCards.end(),
+                                         [code](const auto& held) { return held->m_cbCardData == code; });
+        if (shown >= m_cbCardIndex[index]) {
+            return;
+        }
+    } else if (std::find(m_TakenDuringDeal.begin(), m_TakenDuringDeal.end(), index) == m_TakenDuringDeal.end()) {
+        // The deal's own last card. A kan the server laid while it flew counted it already:
+        // it joins the hand's sprites (and leaves with the kan's) but not its counts.
+        uint8_t& held = m_cbCardIndex[index];
         held = static_cast<uint8_t>(std::min(255, held + 1));
     }
     Card* card = addNewHandCard(code);

@@ -278,6 +278,13 @@ void ZKMJPlayer::addHandCard(uint8_t card) {
     if (m_pBigCard == nullptr) {
         return;
     }
+    CGameLogic* logic = CGameLogic::getInstance();
+    if (m_iIdex == 0 && logic->IsValidCard(card)) {
+        // The card is the hand's from its record on; only its sprite waits for the flight.
+        uint8_t& held = m_cbCardIndex[logic->SwitchToCardIndex(card)];
+        held = static_cast<uint8_t>(std::min(255, held + 1));
+        m_CountedInFlight.push_back(card);
+    }
     // The deal owns its last-card flight and counts its own placements: a card that comes
     // meanwhile waits for the deal to be over.
     if (m_bDealRunning) {

@@ -270,6 +270,21 @@ TEST_F(LifeCycleTest, ACardStillFlyingInDoesNotLandOnARestoredHand) {
     EXPECT_EQ(handCount(), 20);
 }
 
+TEST_F(LifeCycleTest, ASaoChuanCardIsTheHandsFromItsRecordOnNotFromItsLanding) {
+    // The sao chuan card flies in; before it lands the server lays a peng of that card.
+    game(game_cmd::SUB_S_TWO_SAO_CHUAN, twoSaoChuan(s(1), 0));
+    runFor(0.1);
+    game(game_cmd::SUB_S_USER_PENG_CARD, weaveCard(0, s(1), 0x20));
+    runFor(2.0);
+    EXPECT_EQ(handCounts()[indexOf(s(1))], 0) << "the peng took every s1, the flying one too";
+    EXPECT_EQ(handCard(s(1)), nullptr);
+    std::vector<uint8_t> counted;
+    for (uint8_t index = 0; index < kCardIndexCount; ++index) {
+        counted.insert(counted.end(), handCounts()[index], CGameLogic::getInstance()->SwitchToCardData(index));
+    }
+    EXPECT_EQ(handSprites(), sorted(counted)) << "the hand shows what it counts";
+}
+
 TEST_F(LifeCycleTest, ADiscardAndItsPassInOneReadShowThePassedCardAndOneDraw) {
     auto* bigCard = ui::findChild<ui::ImageView>(table().m_pCardInfo, "bigCard");
     ASSERT_NE(bigCard, nullptr);
