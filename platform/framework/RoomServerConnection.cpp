@@ -418,6 +418,11 @@ bool RoomServerConnection::onUserEnter(uint8_t* data, std::size_t size) {
     ByteReader reader(data, size);
     tagUserInfo record;
     readUserRecord(reader, record);
+    if (!isChairOfTable(record.wChairID)) {
+        ZK_LOGW("RoomServerConnection: user %u at chair %u dropped (the tables have %u)", record.dwUserID,
+                record.wChairID, m_config.wChairCount);
+        return true;
+    }
     IClientUserItem* item = itemFor(record.dwUserID);
     const bool wasSeated = SearchUserByUserID(record.dwUserID) != nullptr && item->IsSeated();
     *item->GetUserInfo() = record;
@@ -448,6 +453,11 @@ bool RoomServerConnection::onUserScore(uint8_t* data, std::size_t size) {
     return true;
 }
 
+// A chair the room's tables have, or none (0xFFFF); before the room's configuration came, any.
+bool RoomServerConnection::isChairOfTable(uint16_t chair) const {
+    return chair == 0xFFFF || m_config.wChairCount == 0 || chair < m_config.wChairCount;
+}
+
 bool RoomServerConnection::onUserStatus(uint8_t* data, std::size_t size) {
     if (size != room::kUserStatusSize) {
         return false;
@@ -460,6 +470,11 @@ bool RoomServerConnection::onUserStatus(uint8_t* data, std::size_t size) {
     IClientUserItem* item = SearchUserByUserID(userId);
     if (item == nullptr) {
         ZK_LOGW("RoomServerConnection: status of unknown user %u dropped", userId);
+        return true;
+    }
+    if (!isChairOfTable(chair)) {
+        ZK_LOGW("RoomServerConnection: status of user %u at chair %u dropped (the tables have %u)",
+                userId, chair, m_config.wChairCount);
         return true;
     }
     const bool wasSeated = item->IsSeated();

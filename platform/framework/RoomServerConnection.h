@@ -140,6 +140,7 @@ private:
     }
     bool onUserEnter(uint8_t* data, std::size_t size);
     bool onUserScore(uint8_t* data, std::size_t size);
+    bool isChairOfTable(uint16_t chair) const;
     bool onUserStatus(uint8_t* data, std::size_t size);
     bool onUserLeave(uint8_t* data, std::size_t size);
     void onOwnSeatChange(bool wasSeated, bool isSeated);

@@ -594,6 +594,29 @@ TEST_F(RoomServerConnectionTest, UserItemsAreReusedByUserIdAndOutliveTheirStayIn
     EXPECT_EQ(other->GetTableID(), 4);
 }
 
+TEST_F(RoomServerConnectionTest, AUserAtAChairTheTablesDoNotHaveIsDropped) {
+    logOn();
+    IClientUserItem* other = connection.SearchUserByUserID(1002);
+    ASSERT_NE(other, nullptr);
+    const uint16_t chairBefore = other->GetChairID();
+    // The room's tables have three chairs: chair 3 and chair 4358 are no place at a table.
+    for (uint16_t chair : {uint16_t{3}, uint16_t{4358}}) {
+        SCOPED_TRACE(chair);
+        server.sendToClient(room::kMainUser, room::kSubUserStatus,
+                            FakeRoomServer::userStatus(1002, 4, chair, US_SIT));
+        server.sendToClient(room::kMainUser, room::kSubUserEnter,
+                            FakeRoomServer::userRecord(user(1004, 4, chair, US_SIT, "李四")));
+        loop.step();
+        EXPECT_EQ(other->GetChairID(), chairBefore);
+        EXPECT_EQ(connection.SearchUserByUserID(1004), nullptr);
+        EXPECT_TRUE(connection.IsService()) << "the connection stays";
+    }
+    // Standing up (no chair) is still a status.
+    server.sendToClient(room::kMainUser, room::kSubUserStatus, FakeRoomServer::userStatus(1002, 0xFFFF, 0xFFFF, US_FREE));
+    loop.step();
+    EXPECT_EQ(other->GetChairID(), 0xFFFF);
+}
+
 TEST(RoomUserItemLifetime, ARetainedItemOutlivesTheConnection) {
     testing_support::EngineHarness engine;
     FakeRoomServer server;
