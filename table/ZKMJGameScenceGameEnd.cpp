@@ -380,8 +380,12 @@ void ZKMJGameScence::cleanLeftCards() {
 }
 
 void ZKMJGameScence::cleanGameEndInfo() {
-    showReadyButton(false);
-    removeChildByName(kWinLayerName);
+    // A result still up is the result phase's: it goes with the phase (a ready, its time-out, a
+    // new game), not with a lost link, so the player can still ready by its "ok".
+    if (m_kLife.phase() != GameLifeCycle::Phase::Result) {
+        showReadyButton(false);
+        removeChildByName(kWinLayerName);
+    }
     cleanHandCards();
     cleanLeftCards();
 }

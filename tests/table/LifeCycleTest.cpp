@@ -230,6 +230,21 @@ TEST_F(LifeCycleTest, AReadyByHandAfterTheLastResultLeadsOnToTheSummary) {
     EXPECT_EQ(table().lifeCycle().phase(), Phase::Summary);
 }
 
+TEST_F(LifeCycleTest, AReconnectWhileTheResultIsUpKeepsItForTheReady) {
+    game(game_cmd::SUB_S_GAME_END, gameEnd(won(1)));
+    runFor(9.5);
+    ASSERT_NE(result(), nullptr);
+    const std::size_t readiesBefore = readies();
+    // The link drops; the server, waiting for the ready, answers with a free table.
+    dropAndReconnect(game_cmd::kStatusFree, statusFree(1));
+    ASSERT_NE(result(), nullptr) << "the result stays up";
+    pressResultOk();
+    runFor(10.0);
+    EXPECT_EQ(readies(), readiesBefore + 1) << "its ready goes out once";
+    EXPECT_EQ(result(), nullptr);
+    EXPECT_EQ(table().lifeCycle().phase(), Phase::Free);
+}
+
 TEST_F(LifeCycleTest, ARestoreDuringTheDealLeavesTheHandFreeToPlay) {
     game(game_cmd::SUB_S_GAME_START, gameStart(1, 1, kOtherHand));
     runFor(0.5);
