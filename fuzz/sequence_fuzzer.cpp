@@ -500,7 +500,8 @@ void checkCentre() {
 // Right after the frame that read a passed card of the centre card: the card flying into the
 // passed cards shows it.
 void checkPassFlight(uint8_t card, uint16_t chair) {
-    if (!game_records::isChair(chair)) {
+    // Without the local user every chair names the local seat: its flights are not told apart.
+    if (!game_records::isChair(chair) || own().getUserItem() == nullptr) {
         return;
     }
     engine::Node* seatNode = table().getPlayerByChairID(chair)->getPlayerNode();
@@ -652,8 +653,12 @@ void step(double dt) {
     // A read may pass several cards to one chair, the centre card or another: the flight that
     // shows last is the last one's.
     std::map<uint16_t, uint8_t> lastPassed;
+    // A user record in the same read may move the local player, and with him which seat a
+    // chair names: the flights are then not told apart by chair.
+    bool seatsMoved = false;
     for (const ServerRecord& record : run.pending) {
         run.expect.observe(record, run.frame, run.now);
+        seatsMoved = seatsMoved || record.main == room::kMainUser;
         CMD_S_OutFoulCard passed;
         if (record.main == room::kMainGame && record.sub == game_cmd::SUB_S_OUT_FOUL_CARD &&
             game_records::read(record.body.data(), static_cast<int>(record.body.size()), passed)) {
@@ -661,7 +666,7 @@ void step(double dt) {
         }
     }
     for (const auto& [chair, card] : lastPassed) {
-        if (atTable()) {
+        if (atTable() && !seatsMoved) {
             checkPassFlight(card, chair);
         }
     }
@@ -715,6 +720,9 @@ void reconnect(const Event& event) {
         run.reconnectScene = run.view.build(scene).front();
     }
     run.expect.lastEventAt = run.now;
+    // What the table still owed the lost link (an automatic pass among it) is dropped; the
+    // status record that answers the reconnect asks anew.
+    run.expect.offerPending = false;
     const int answered = run.gameOptionsAnswered;
     roomServer->dropAll();
     for (int i = 0; i < kReconnectFrames && run.gameOptionsAnswered == answered && run.now < kMaxSeconds; ++i) {

@@ -94,8 +94,9 @@ bool Requests::open() const {
 // Records ---------------------------------------------------------------------------------------------
 
 void Expectations::reset(double now) {
-    // The room's games outlive a visit: the table shown again for the same room lists them.
-    const int games = gameEnds;
+    // The room's games outlive a visit: the table shown again for the same room lists them,
+    // unless its match ended during the visit (a new match starts a sheet of its own).
+    const int games = matchEndedInVisit ? 0 : gameEnds;
     const uint32_t room = roomNumber;
     *this = Expectations();
     gameEnds = games;
@@ -133,6 +134,7 @@ void Expectations::observe(const ServerRecord& record, int frame, double now) {
         observeRoomInfo(record.body);
     } else if (record.main == kMainPrivate && record.sub == kSubRoomEnd) {
         roomEnded = true;
+        matchEndedInVisit = true;
         // A public room shows no summary; a room info after the end does not change that.
         endedPublic = publicRoom;
     }

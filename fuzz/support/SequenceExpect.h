@@ -81,6 +81,8 @@ struct Expectations {
     // the room was public then.
     bool publicRoom = false;
     bool roomEnded = false;
+    // A room end came since the table was shown (a deal after it does not undo this).
+    bool matchEndedInVisit = false;
     bool endedPublic = false;
     // The game ends of this room the table has read (the per-game record lists them).
     int gameEnds = 0;
