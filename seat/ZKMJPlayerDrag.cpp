@@ -402,6 +402,12 @@ void ZKMJPlayer::updateHandCard(const uint8_t* indexes, uint8_t count) {
 
 void ZKMJPlayer::updateHandCard(const std::vector<uint8_t>& indexes) {
     ZK_LOGD("updateHandCard");
+    if (m_bDealRunning) {
+        // The deal counts its own cards as they fade in and land: what the server takes
+        // meanwhile (a peng, a chi, a wei) leaves the display when the deal is over.
+        m_TakenDuringDeal.insert(m_TakenDuringDeal.end(), indexes.begin(), indexes.end());
+        return;
+    }
     releaseTouchCard();
     settleHandCards();
     CGameLogic* logic = CGameLogic::getInstance();

@@ -94,12 +94,7 @@ void ZKMJPlayer::takeFromHandDisplay(uint8_t card, int copies) {
         return;
     }
     const uint8_t index = CGameLogic::getInstance()->SwitchToCardIndex(card);
-    std::vector<uint8_t> indexes(static_cast<std::size_t>(copies), index);
-    if (m_bDealRunning) {
-        m_TakenDuringDeal.insert(m_TakenDuringDeal.end(), indexes.begin(), indexes.end());
-        return;
-    }
-    updateHandCard(indexes);
+    updateHandCard(std::vector<uint8_t>(static_cast<std::size_t>(copies), index));
 }
 
 void ZKMJPlayer::redrawLater(double seconds, bool passed) {

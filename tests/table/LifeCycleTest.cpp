@@ -285,6 +285,36 @@ TEST_F(LifeCycleTest, ACardStillFlyingInDoesNotLandOnARestoredHand) {
     EXPECT_EQ(handCount(), 20);
 }
 
+TEST_F(LifeCycleTest, APengOrAChiDuringTheDealLeavesTheHandWhenTheDealIsOver) {
+    std::vector<uint8_t> banker21 = kHand;
+    banker21.push_back(s(10));
+    const struct {
+        const char* what;
+        int sub;
+        Bytes record;
+    } cases[] = {
+        {"a peng of s1", game_cmd::SUB_S_USER_PENG_CARD, weaveCard(0, s(1), 0x20)},
+        {"a chi of s4 with s2 s3", game_cmd::SUB_S_USER_CHI_CARD, chiCard(0, s(4), {{s(2), s(3), s(4)}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t finished = sentGame(game_cmd::SUB_C_DEAL_FINISHED).size();
+        game(game_cmd::SUB_S_GAME_START, gameStart(0, 0, banker21));
+        runFor(1.5);
+        game(c.sub, c.record);
+        runFor(5.0);
+        EXPECT_EQ(sentGame(game_cmd::SUB_C_DEAL_FINISHED).size(), finished + 1);
+        const std::string hand = handAtRest();
+        EXPECT_EQ(hand.find("a "), std::string::npos) << hand;
+        std::vector<uint8_t> counted;
+        for (uint8_t index = 0; index < kCardIndexCount; ++index) {
+            counted.insert(counted.end(), handCounts()[index], CGameLogic::getInstance()->SwitchToCardData(index));
+        }
+        EXPECT_EQ(handSprites(), sorted(counted)) << "the hand shows what it counts";
+        EXPECT_EQ(seat(0).m_bHandLocked, 0);
+    }
+}
+
 TEST_F(LifeCycleTest, ASaoChuanCardIsTheHandsFromItsRecordOnNotFromItsLanding) {
     // The sao chuan card flies in; before it lands the server lays a peng of that card.
     game(game_cmd::SUB_S_TWO_SAO_CHUAN, twoSaoChuan(s(1), 0));
