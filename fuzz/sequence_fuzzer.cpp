@@ -702,6 +702,16 @@ void send(const std::vector<ServerRecord>& records) {
     }
 }
 
+bool sceneReads(const ServerRecord& scene) {
+    const int size = static_cast<int>(scene.body.size());
+    if (scene.status == game_cmd::kStatusFree) {
+        CMD_S_StatusFree free;
+        return game_records::read(scene.body.data(), size, free);
+    }
+    CMD_S_StatusPlay play;
+    return scene.status == game_cmd::kStatusPlay && game_records::read(scene.body.data(), size, play);
+}
+
 void reconnect(const Event& event) {
     if (!seated()) {
         return;
@@ -731,6 +741,9 @@ void reconnect(const Event& event) {
     }
     step(kFrame);
     step(kFrame);
+    if (run.reconnectScene && !sceneReads(*run.reconnectScene)) {
+        run.view.lostTrack();
+    }
     run.reconnectScene.reset();
 }
 

@@ -49,6 +49,9 @@ public:
     void discardSent(uint8_t card) { unconfirmed_.push_back(card); }
     // The table told the server its deal is shown: the server plays on only after it.
     void dealFinished() { dealShowing_ = false; }
+    // The link was lost and the status record that answered it does not read: the table keeps
+    // what the lost link left it, which the records no longer tell, until the next hand.
+    void lostTrack() { comparable_ = false; }
     const std::vector<uint8_t>& unconfirmedDiscards() const { return unconfirmed_; }
     uint8_t centreCard() const { return centre_; }
     uint16_t banker() const { return banker_; }
