@@ -444,8 +444,8 @@ void ZKMJGameScence::phaseEnded(GameLifeCycle::Phase ended, GameLifeCycle::Event
         cleanHandCards();
         cleanLeftCards();
     }
-    if (ended == GameLifeCycle::Phase::Result) {
-        // The result's ready button goes with it.
+    if (ended == GameLifeCycle::Phase::Result || m_kLife.inPlay()) {
+        // The result's ready button goes with it, and a game in play has no ready to give.
         showReadyButton(false);
     }
     // The turn timer belongs to a game in play; a new deal starts it afresh at its first turn.

@@ -237,6 +237,17 @@ TEST_F(RestoreTest, ARestoreKeepsTheGameWhenAWeaveCannotBeShownInFull) {
     EXPECT_EQ(seat(0).m_HandCards.size(), 14u);
 }
 
+TEST_F(RestoreTest, ARunningGameRestoredAtTheEntryTakesTheReadyButtonAway) {
+    // The entry's free table offers the ready button; the server then restores a running game.
+    seatPlayers();
+    ASSERT_TRUE(shown("ready_btn"));
+    server.sendToClient(100, 100, Bytes{game_cmd::kStatusPlay, 0});
+    server.sendToClient(100, 101, statusPlay(runningGame()));
+    run(3);
+    EXPECT_EQ(table().getGameState(), ZKMJGameScence::kStatePlaying);
+    EXPECT_FALSE(shown("ready_btn")) << "a game in play has no ready to give";
+}
+
 TEST_F(RestoreTest, ABankersHandWithASecondSaoChuanCardComesBackWhole) {
     seatPlayers();
     dealPlainHand();
