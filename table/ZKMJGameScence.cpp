@@ -439,6 +439,9 @@ void ZKMJGameScence::phaseEnded(GameLifeCycle::Phase ended, GameLifeCycle::Event
         seat->resetHandState();
     }
     m_bCardInfoAnimate = false;
+    // An offer belongs to the turn that made it: a restore shows again the one still due.
+    hide(m_pOperateNode);
+    closeChiChoice();
     if (ended == GameLifeCycle::Phase::Ending) {
         // The open hands and the undrawn cards of the game that has gone.
         cleanHandCards();

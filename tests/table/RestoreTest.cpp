@@ -237,6 +237,21 @@ TEST_F(RestoreTest, ARestoreKeepsTheGameWhenAWeaveCannotBeShownInFull) {
     EXPECT_EQ(seat(0).m_HandCards.size(), 14u);
 }
 
+TEST_F(RestoreTest, ARestoreWithNoOfferTakesAnEarlierOffersButtonsAway) {
+    seatPlayers();
+    CMD_S_StatusPlay offered = runningGame();
+    offered.bResponse = 0;
+    offered.dwActionMask = 0x20;
+    server.sendToClient(100, 100, Bytes{game_cmd::kStatusPlay, 0});
+    server.sendToClient(100, 101, statusPlay(offered));
+    run(3);
+    ASSERT_TRUE(shown("optNode"));
+    // The server restores the game again, the offer answered meanwhile.
+    server.sendToClient(100, 101, statusPlay(runningGame()));
+    run(3);
+    EXPECT_FALSE(shown("optNode")) << "no button of an offer that is no more";
+}
+
 TEST_F(RestoreTest, ARunningGameRestoredAtTheEntryTakesTheReadyButtonAway) {
     // The entry's free table offers the ready button; the server then restores a running game.
     seatPlayers();
