@@ -436,7 +436,8 @@ void checkHand() {
     SEQUENCE_CHECK("hand-unlocked", seat.m_bHandLocked == 0,
                    "the hand is locked though no deal and no hand move runs");
     // After the room's end the hand is the ended match's: a deal it cut short counts for nothing.
-    if (current->view.handComparable() && !current->expect.roomEnded) {
+    // Without the local user every chair names the local seat, the banker's among them.
+    if (current->view.handComparable() && !current->expect.roomEnded && own().getUserItem() != nullptr) {
         checkHandCards();
     }
     checkHandLayout();
@@ -468,7 +469,9 @@ void checkResult() {
 
 void checkOffer() {
     const Expectations& expect = current->expect;
-    if (!expect.offerPending || !inPlay() || current->now - expect.offerAt < kOfferAnswerSeconds || !quiet()) {
+    // After the room's end nothing of its last game is answered.
+    if (!expect.offerPending || expect.roomEnded || !inPlay() || current->now - expect.offerAt < kOfferAnswerSeconds ||
+        !quiet()) {
         return;
     }
     ZKMJGameScence& shownTable = table();
