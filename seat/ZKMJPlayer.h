@@ -272,6 +272,8 @@ public:
     uint8_t m_bLastCardShown = 0;
     uint8_t m_bOperateWait = 0;
     uint8_t m_cbLastCard = 0;
+    // A weave laid during the deal counted the last card before it landed.
+    uint8_t m_bLastCardCounted = 0;
     engine::Vec2 m_SendCardPos;
     engine::Vec2 m_BigCardBackPos;
     std::vector<uint8_t> m_AllFoulCards;

@@ -45,6 +45,7 @@ float ZKMJPlayer::startGame(const uint8_t cards[kMaxHandCardCount], ZKMJTableSce
 
     CGameLogic* logic = CGameLogic::getInstance();
     m_cbLastCard = 0;
+    m_bLastCardCounted = 0;
     if (cards != nullptr && count == kMaxHandCardCount) {
         if (logic->IsValidCard(cards[20])) {
             m_cbLastCard = cards[20];
@@ -270,11 +271,13 @@ void ZKMJPlayer::joinLastCard(uint8_t code) {
         if (shown >= m_cbCardIndex[index]) {
             return;
         }
-    } else if (std::find(m_TakenDuringDeal.begin(), m_TakenDuringDeal.end(), index) == m_TakenDuringDeal.end()) {
-        // The deal's own last card. A kan the server laid while it flew counted it already:
-        // it joins the hand's sprites (and leaves with the kan's) but not its counts.
+    } else if (!m_bDealRunning || !m_bLastCardCounted) {
+        // The deal's own last card. A weave the server laid while it flew counted it already
+        // (handCountOf): it joins the hand's sprites (and leaves with the weave's) but not its
+        // counts.
         uint8_t& held = m_cbCardIndex[index];
         held = static_cast<uint8_t>(std::min(255, held + 1));
+        m_bLastCardCounted = 1;
     }
     Card* card = addNewHandCard(code);
     if (card != nullptr) {

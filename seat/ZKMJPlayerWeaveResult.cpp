@@ -56,7 +56,14 @@ bool ZKMJPlayer::actsOn(uint16_t chair, uint8_t card) const {
 }
 
 uint8_t& ZKMJPlayer::handCountOf(uint8_t card) {
-    return m_cbCardIndex[CGameLogic::getInstance()->SwitchToCardIndex(card)];
+    uint8_t& count = m_cbCardIndex[CGameLogic::getInstance()->SwitchToCardIndex(card)];
+    // The server counts the banker's last card from the game start on: a weave laid while it
+    // still flies (a ti of four dealt cards) takes it with the others.
+    if (m_bDealRunning && !m_bLastCardCounted && m_cbLastCard != 0 && card == m_cbLastCard) {
+        m_bLastCardCounted = 1;
+        count = static_cast<uint8_t>(std::min(255, count + 1));
+    }
+    return count;
 }
 
 // Seven weaves at most: the eighth is not kept, the rest of the action still happens.

@@ -324,6 +324,7 @@ public:
     ui::LoadingBar* m_pVoiceProcess = nullptr;
     uint8_t m_bCardFromStock = 0;
     uint8_t m_bPrivateEnd = 0;
+    uint8_t m_cbEndedGameType = 0;  // the room's kind when its end came
     uint8_t m_bWinLayerShow = 0;
     uint8_t m_isFirstGame = 0;
     float m_fDismissTime = 120.0f;

@@ -29,6 +29,9 @@ void rankByScore(std::array<RankedRow, 3>& rows) {
 
 void ZKMJGameScence::OnSocketSubPrivateEnd(CMD_GF_Private_End_Info*) {
     m_bPrivateEnd = 1;
+    // The room's kind at its end decides the summary: a room info that comes after it changes
+    // the table's kind, not what that match owes the player.
+    m_cbEndedGameType = m_cbGameType;
     // While a game result is pending or shown, its ready (or its time-out) opens the summary;
     // otherwise it opens now, also when the end comes after the last result was dismissed.
     if (m_bWinLayerShow != 0) {
@@ -58,7 +61,7 @@ GameEndLayer::tagPlayerInfo ZKMJGameScence::summaryRowOfChair(int chair) const {
 }
 
 void ZKMJGameScence::showGameEndLayer() {
-    if (m_cbGameType == 1) {
+    if ((m_bPrivateEnd != 0 ? m_cbEndedGameType : m_cbGameType) == 1) {
         return;
     }
     // One summary at a time: a second call must not stack another over it.

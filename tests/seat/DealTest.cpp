@@ -196,6 +196,37 @@ TEST_F(Deal, AKanOfTheBankersLastCardTakesItOnArrival) {
     EXPECT_EQ(handCount(), 18);
 }
 
+TEST_F(Deal, ATiOfTheBankersLastCardDuringTheDealTakesItToo) {
+    // The server counts the 21st card from the game start: a ti laid while it flies (four
+    // dealt, or three and the card on the table) holds it with the others.
+    struct Case {
+        int dealtBefore;  // copies of b8 among the first 20
+        uint8_t removeCount;
+    } cases[] = {{3, 4}, {2, 3}};
+    const uint8_t index = CGameLogic::getInstance()->SwitchToCardIndex(big(8));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dealtBefore);
+        table->sent.clear();
+        local().cleanDeskInfo();
+        uint8_t cards[21];
+        std::copy(std::begin(kDealt), std::end(kDealt), cards);
+        std::fill(cards, cards + c.dealtBefore, big(8));
+        deal(cards, 21);
+        harness.advance(0.5);
+        const CMD_S_UserTiCard ti{0, big(8), c.removeCount, 0, 0, 0};
+        local().setTiCardResoult(&ti, false);
+        ASSERT_EQ(local().m_cbWeaveCount, 1);
+        EXPECT_EQ(local().m_WeaveItemArray[0].dwWeaveKind, static_cast<uint32_t>(kActionTi));
+        EXPECT_EQ(local().m_cbCardIndex[index], 0);
+        harness.advance(4.0);
+        EXPECT_EQ(table->countSent(5), 1);
+        EXPECT_EQ(local().getCardByType(big(8)), nullptr) << "no b8 stays in the hand";
+        EXPECT_EQ(local().m_cbCardIndex[index], 0);
+        EXPECT_EQ(local().m_HandCards.size(), static_cast<std::size_t>(handCount()));
+        EXPECT_EQ(local().m_HandCards.size(), static_cast<std::size_t>(21 - c.dealtBefore - 1));
+    }
+}
+
 TEST_F(Deal, AHandRebuiltDuringTheDealEndsIt) {
     deal(kDealt, 20);
     harness.advance(0.5);

@@ -263,6 +263,31 @@ TEST_F(MatchEndTest, APublicRoomNeverShowsASummary) {
     EXPECT_EQ(summary(), nullptr);
 }
 
+TEST_F(MatchEndTest, TheRoomsKindAtItsEndDecidesTheSummary) {
+    // A room info after the end (a refresh, a reconnect) may name another kind.
+    struct Case {
+        uint8_t atEnd;
+        uint8_t after;
+        bool summary;
+    } cases[] = {{0, 1, true}, {1, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.atEnd));
+        room(7, 8, 1003, c.atEnd);
+        playAGame(10, -5, -5);
+        room(8, 8, 1003, c.atEnd);
+        roomEnd();
+        room(8, 8, 1003, c.after);
+        runFor(9.1);
+        ASSERT_NE(result(), nullptr);
+        pressResultOk();
+        run(2);
+        EXPECT_EQ(summary() != nullptr, c.summary);
+        table().removeChildByTag(ZKMJGameScence::kMatchSummaryTag);
+        table().EnterScence();
+        seatPlayers();
+    }
+}
+
 TEST_F(MatchEndTest, TheButtonsStandUpOrShareAndLeave) {
     room(3, 8);
     roomEnd();
