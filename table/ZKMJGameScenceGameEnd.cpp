@@ -445,7 +445,10 @@ void ZKMJGameScence::fillWinLayer(WinLayer& result, const CMD_S_GameEnd& end,
                                                     : WinLayer::WinStateLoser;
     }
     result.showPlayerInfo(seats, names, scores, states, 3, end.dwHuKind == game_cmd::kHuZimo);
-    result.showCurrentInfo(gettimecurrent(false), m_iTotalCount - m_iPlayCount);
+    // The counts are the server's: their difference may not fit the line's number.
+    const int64_t gamesLeft = std::clamp<int64_t>(static_cast<int64_t>(m_iTotalCount) - m_iPlayCount,
+                                                  std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+    result.showCurrentInfo(gettimecurrent(false), static_cast<int32_t>(gamesLeft));
     showHuStatistics(result, end, xingValues);
 }
 

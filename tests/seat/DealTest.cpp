@@ -216,7 +216,8 @@ TEST_F(Deal, ATiOfTheBankersLastCardDuringTheDealTakesItToo) {
         const CMD_S_UserTiCard ti{0, big(8), c.removeCount, 0, 0, 0};
         local().setTiCardResoult(&ti, false);
         ASSERT_EQ(local().m_cbWeaveCount, 1);
-        EXPECT_EQ(local().m_WeaveItemArray[0].dwWeaveKind, static_cast<uint32_t>(kActionTi));
+        const uint32_t kind = local().m_WeaveItemArray[0].dwWeaveKind;  // a packed record
+        EXPECT_EQ(kind, static_cast<uint32_t>(kActionTi));
         EXPECT_EQ(local().m_cbCardIndex[index], 0);
         harness.advance(4.0);
         EXPECT_EQ(table->countSent(5), 1);

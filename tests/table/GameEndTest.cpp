@@ -330,6 +330,27 @@ TEST_F(GameEndTest, TheResultCarriesTheGameValuesAndTheHuStatistics) {
     }
 }
 
+TEST_F(GameEndTest, TheGamesLeftOfAnyRoomCountsShowWithoutOverflow) {
+    // The room info's counts are the server's u32s: the games left are their difference, held
+    // to what the line can show.
+    struct Case {
+        uint32_t played;
+        uint32_t total;
+        const char* left;
+    } cases[] = {{9, 4, "-5"}, {0x28000000, 0x80000100, "-2147483648"}, {0x80000000, 0x7FFFFFFF, "2147483647"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.left);
+        roomInfo({0, 0x001, c.played, 123456, kOwnId, c.total, {}});
+        dealPlainHand();
+        end(ending(1, 2, 0));
+        runFor(9.1);
+        ASSERT_NE(result(), nullptr);
+        EXPECT_EQ(text(result()->m_pRootNode, "textLeftGames"), c.left);
+        pressResultOk();
+        run(2);
+    }
+}
+
 TEST_F(GameEndTest, AReadyByHandSpendsTheAutomaticOne) {
     end(ending(1, 2, 0));
     runFor(9.1);
