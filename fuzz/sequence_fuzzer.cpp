@@ -984,9 +984,10 @@ void traceEvent(const Event& event) {
     for (uint8_t count : own().m_cbCardIndex) {
         held += count;
     }
-    std::fprintf(stderr, "fuzz: %6.2f s event %d%s (%u %u %u); state %d; hand %d counted, %zu shown:%s\n",
+    std::fprintf(stderr, "fuzz: %6.2f s event %d%s (%u %u %u); state %d; hand %d counted, %zu shown:%s; records: %s\n",
                  current->now, static_cast<int>(event.kind), event.burst ? " burst" : "", event.a, event.b, event.c,
-                 table().getGameState(), held, own().m_HandCards.size(), handLayout().c_str());
+                 table().getGameState(), held, own().m_HandCards.size(), handLayout().c_str(),
+                 countsText(current->view.hand()).c_str());
 }
 
 void passEventTime(uint8_t amount) {

@@ -150,6 +150,9 @@ void GameView::observeUser(const ServerRecord& record) {
     }
     if (user == kOwnUserId) {
         seatMoved_ = table != kTableId || chair != kLocalChair;
+        // Meanwhile the records of chair 0 are another player's: the seat's picture of the hand
+        // is the records' no more until the hand is given anew.
+        comparable_ = comparable_ && !seatMoved_;
     }
 }
 
@@ -190,7 +193,9 @@ void GameView::observeScene(const ServerRecord& record) {
         return;
     }
     inGame_ = true;
-    comparable_ = true;
+    // A hand given while the local player sits elsewhere: the records of chair 0 that follow
+    // are another player's, which the picture cannot tell apart.
+    comparable_ = !seatMoved_;
     dealShowing_ = false;
     banker_ = play.wBankerUser;
     std::copy(std::begin(play.cbCardIndex), std::end(play.cbCardIndex), hand_.begin());
@@ -214,7 +219,7 @@ void GameView::observeDeal(const std::vector<uint8_t>& body) {
     logic().SwitchToCardIndex(start.cbCardData, kMaxHandCardCount, hand_.data());
     // Only the banker's 21st card is laid out; another seat's would be counted and not shown.
     const bool banker = start.wBankerUser == kLocalChair;
-    comparable_ = banker || !logic().IsValidCard(start.cbCardData[kMaxHandCardCount - 1]);
+    comparable_ = !seatMoved_ && (banker || !logic().IsValidCard(start.cbCardData[kMaxHandCardCount - 1]));
     weaves_.clear();
     unconfirmed_.clear();
     centre_ = 0;
