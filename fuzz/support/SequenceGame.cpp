@@ -202,7 +202,10 @@ void GameView::observeScene(const ServerRecord& record) {
     weaves_.clear();
     for (int i = 0; i < std::min<int>(play.cbWeaveCount[kLocalChair], CMD_S_StatusPlay::kWeaveSlots); ++i) {
         const tagWeaveItem& weave = play.WeaveItemArray[kLocalChair][i];
-        addWeave(static_cast<uint8_t>(weave.cbCenterCard), weave.dwWeaveKind);
+        // The seat matches a weave by its whole centre field: one with a high byte is the
+        // weave of no card, though its column shows the low byte's.
+        const uint16_t centre = weave.cbCenterCard;
+        addWeave(centre <= 0xFF ? static_cast<uint8_t>(centre) : uint8_t{0}, weave.dwWeaveKind);
     }
     unconfirmed_.clear();
     centre_ = play.cbOutCardData;
