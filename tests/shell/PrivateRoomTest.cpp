@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/framework/ByteStream.h"
 #include "platform/ui/CheckBox.h"
 #include "services/RoomTestSupport.h"
+#include "shell/PrivateRoomFixture.h"
 #include "shell/ShellFixture.h"
 #include "shell/ZKPrivateScenceZK.h"
 
@@ -17,37 +17,16 @@ using roomtest::ownUser;
 using shelltest::textOf;
 namespace room = framework::room;
 
-class PrivateRoomTest : public roomtest::RoomFixture {
+class PrivateRoomTest : public shelltest::PrivateRoomFixture {
 protected:
-    void SetUp() override {
-        RoomFixture::SetUp();
-        ASSERT_TRUE(ui::ScriptValues::shared().loadFile("Script/ZKScriptValue.xml"));
-        rooms = ZKPrivateScenceZK::create();
-        ASSERT_NE(rooms, nullptr);
-        harness->scene()->addChild(rooms);
-        rooms->hideAll();
-        server.acceptPrivateLogon({ownUser(US_FREE)});
-        other.acceptLogon({ownUser(US_FREE)});
-    }
-    void TearDown() override {
-        rooms->removeFromParent();
-        harness->frame();
-        RoomFixture::TearDown();
-    }
+    using PrivateRoomFixture::selected;
+    using PrivateRoomFixture::tap;
 
     // Taps a widget of the scene; names that both pages have are looked for in the one shown.
     void tap(const std::string& name) {
-        engine::Node* page = rooms->getJoinPage()->isVisible() ? rooms->getJoinPage() : rooms->getCreatePage();
-        engine::Node* node = ui::seekByName(page, name);
-        ASSERT_NE(node, nullptr) << name;
-        ASSERT_TRUE(node->isVisibleInTree()) << name;
-        harness->tap(shelltest::centreOf(node));
+        tap(rooms->getJoinPage()->isVisible() ? rooms->getJoinPage() : rooms->getCreatePage(), name);
     }
-    bool selected(const std::string& name) const {
-        auto* box = ui::findWidget<ui::CheckBox>(rooms, name);
-        EXPECT_NE(box, nullptr) << name;
-        return box != nullptr && box->isSelected();
-    }
+    bool selected(const std::string& name) const { return selected(rooms, name); }
     // As a layout file would leave the box.
     void preset(const std::string& name, bool selected) {
         if (auto* box = ui::findWidget<ui::CheckBox>(rooms, name)) {
@@ -56,27 +35,6 @@ protected:
             ADD_FAILURE() << name;
         }
     }
-
-    // The bodies of the create requests (10/402) the private-room server received.
-    std::vector<std::vector<uint8_t>> createRequests() const {
-        std::vector<std::vector<uint8_t>> bodies;
-        for (const peers::ReceivedFrame& frame : server.receivedOf(room::kMainPrivate, room::kSubCreatePrivate)) {
-            bodies.push_back(frame.body);
-        }
-        return bodies;
-    }
-    static std::vector<uint8_t> request(uint8_t type, uint8_t games, uint8_t publicFlag, uint32_t rules) {
-        framework::ByteWriter writer;
-        writer.u8(type).u8(games).u8(publicFlag).u32(rules).zeros(32);
-        return writer.take();
-    }
-    // Runs until the private-room server has `count` create requests.
-    void waitForCreates(std::size_t count) {
-        ASSERT_TRUE(runUntil([&] { return createRequests().size() >= count; })) << "create " << count;
-        runFor(0.1);
-    }
-
-    ZKPrivateScenceZK* rooms = nullptr;
 };
 
 TEST_F(PrivateRoomTest, TheCreateRequestCarriesTheBoxesAsTheyStandAtTheClick) {

@@ -18,6 +18,7 @@
 #include "platform/framework/LoadingOverlay.h"
 #include "platform/framework/TimerManager.h"
 #include "platform/ui/ScriptValues.h"
+#include "platform/ui/Widget.h"
 #include "platform/ui/XmlLayout.h"
 #include "support/NetLoop.h"
 
@@ -90,6 +91,30 @@ engine::Node* findByPath(const engine::Node* from, const std::string& path) {
         start = slash + 1;
     }
     return const_cast<engine::Node*>(node);
+}
+
+std::vector<ui::Widget*> widgetsBelow(engine::Node* root, const std::function<bool(ui::Widget&)>& take) {
+    std::vector<ui::Widget*> found;
+    std::function<void(engine::Node*)> walk = [&](engine::Node* node) {
+        if (auto* widget = dynamic_cast<ui::Widget*>(node); widget != nullptr && take(*widget)) {
+            found.push_back(widget);
+        }
+        for (engine::Node* child : node->getChildren()) {
+            walk(child);
+        }
+    };
+    if (root != nullptr) {
+        walk(root);
+    }
+    return found;
+}
+
+std::string namesOf(const std::vector<ui::Widget*>& widgets) {
+    std::string names;
+    for (const ui::Widget* widget : widgets) {
+        names += (names.empty() ? "" : ", ") + widget->getName();
+    }
+    return names;
 }
 
 std::string dumpTree(const engine::Node* root) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,10 @@ class Node;
 class Scene;
 struct AudioEvent;
 }  // namespace engine
+
+namespace ui {
+class Widget;
+}  // namespace ui
 
 namespace testing_support {
 
@@ -30,6 +35,12 @@ engine::Node* findByPath(const engine::Node* from, const std::string& path);
 // One line per node, children indented by two spaces, in drawing order:
 //   Type "name" pos=(x,y) size=(w,h) anchor=(ax,ay) [tag=.. z=.. hidden ...]
 std::string dumpTree(const engine::Node* root);
+
+// The widgets below `root` (itself included) that match `take`, in drawing order.
+std::vector<ui::Widget*> widgetsBelow(engine::Node* root, const std::function<bool(ui::Widget&)>& take);
+
+// Their names, separated by ", ".
+std::string namesOf(const std::vector<ui::Widget*>& widgets);
 
 // Boots the director on a virtual clock for one test and resets everything when it goes.
 //

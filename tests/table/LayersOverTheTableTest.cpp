@@ -17,30 +17,8 @@ namespace {
 using namespace tabletest;
 using namespace tablerec;
 
-// The widgets below `root` (itself included) that match `take`.
-std::vector<ui::Widget*> widgetsBelow(engine::Node* root, const std::function<bool(ui::Widget&)>& take) {
-    std::vector<ui::Widget*> found;
-    std::function<void(engine::Node*)> walk = [&](engine::Node* node) {
-        if (auto* widget = dynamic_cast<ui::Widget*>(node); widget != nullptr && take(*widget)) {
-            found.push_back(widget);
-        }
-        for (engine::Node* child : node->getChildren()) {
-            walk(child);
-        }
-    };
-    if (root != nullptr) {
-        walk(root);
-    }
-    return found;
-}
-
-std::string namesOf(const std::vector<ui::Widget*>& widgets) {
-    std::string names;
-    for (const ui::Widget* widget : widgets) {
-        names += (names.empty() ? "" : ", ") + widget->getName();
-    }
-    return names;
-}
+using testing_support::namesOf;
+using testing_support::widgetsBelow;
 
 // One layer over the table, a point on it and the table's button beneath that point.
 struct Case {
