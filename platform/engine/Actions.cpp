@@ -6,6 +6,7 @@
 #include "platform/engine/Clock.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Node.h"
+#include "platform/engine/RefPtr.h"
 
 namespace engine {
 namespace {
@@ -202,9 +203,15 @@ bool CallFunction::init(std::function<void()> function) {
 }
 
 void CallFunction::update(float) {
-    if (function_) {
-        function_();
+    // A call that leads back into its own sequence (landing the moves it belongs to) must not
+    // run it again; the action lives on until the call is over, even if the call stops it.
+    if (!function_ || calling_) {
+        return;
     }
+    RefPtr<CallFunction> self(this);
+    calling_ = true;
+    function_();
+    calling_ = false;
 }
 
 bool RemoveSelf::init(bool cleanup) {

@@ -203,6 +203,7 @@ protected:
 
 private:
     std::function<void()> function_;
+    bool calling_ = false;
 };
 
 // Takes the node out of its parent (with cleanup by default, which also stops this action).

@@ -276,6 +276,23 @@ TEST_F(ActionTest, ACallbackMayStopTheActionThatRunsIt) {
     EXPECT_FLOAT_EQ(node->getPositionX(), 10.0f);
 }
 
+TEST_F(ActionTest, ACallbackThatLandsItsOwnSequenceRunsOnce) {
+    // A step that brings every move of its node to its end (the hand landing its cards) runs
+    // from inside one of those moves.
+    Node* node = onStage();
+    int calls = 0;
+    Action* move = nullptr;
+    move = node->runAction(Sequence::create({MoveBy::create(0.1, {10, 0}), CallFunction::create([&] {
+                                                 ++calls;
+                                                 move->advance(1.0e6);
+                                             }),
+                                             call(calls_, "after")}));
+    engine_.advance(0.2);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(calls_, "after");
+    EXPECT_FLOAT_EQ(node->getPositionX(), 10.0f);
+}
+
 TEST_F(ActionTest, BadInputMakesNoAction) {
     testing_support::LogCapture log;
     EXPECT_EQ(Delay::create(-1.0), nullptr);
