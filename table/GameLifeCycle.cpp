@@ -23,7 +23,7 @@ struct Move {
 constexpr Move to(Phase phase) { return {true, phase, true}; }
 constexpr Move stay() { return {}; }
 
-bool inPlay(Phase phase) { return phase == Phase::Dealing || phase == Phase::Playing; }
+bool isPlayPhase(Phase phase) { return phase == Phase::Dealing || phase == Phase::Playing; }
 
 Move moveOf(Phase from, Event event) {
     switch (event) {
@@ -53,11 +53,23 @@ Move moveOf(Phase from, Event event) {
         case Event::Reconnect:
             // What was waiting to go out belongs to the link that was lost; the status record
             // that follows decides anew. A game end, a result or a summary carries on.
-            return inPlay(from) ? to(from) : stay();
+            return isPlayPhase(from) ? to(from) : stay();
         case Event::Exit:
             return to(Phase::Free);
     }
     return stay();
+}
+
+const char* nameOfPhase(Phase phase) {
+    switch (phase) {
+        case Phase::Free: return "free";
+        case Phase::Dealing: return "dealing";
+        case Phase::Playing: return "playing";
+        case Phase::Ending: return "ending";
+        case Phase::Result: return "result";
+        case Phase::Summary: return "summary";
+    }
+    return "?";
 }
 
 const char* nameOfEvent(Event event) {
@@ -83,24 +95,15 @@ GameLifeCycle::GameLifeCycle(engine::Node* owner) : owner_(owner) {}
 // The owner (the table) is going: the nodes it holds go with it.
 GameLifeCycle::~GameLifeCycle() = default;
 
-const char* GameLifeCycle::nameOf(Phase phase) {
-    switch (phase) {
-        case Phase::Free: return "free";
-        case Phase::Dealing: return "dealing";
-        case Phase::Playing: return "playing";
-        case Phase::Ending: return "ending";
-        case Phase::Result: return "result";
-        case Phase::Summary: return "summary";
-    }
-    return "?";
-}
+
+bool GameLifeCycle::inPlay() const { return isPlayPhase(phase_); }
 
 bool GameLifeCycle::handle(Event event) {
     const Move move = moveOf(phase_, event);
     if (!move.moves) {
         return false;
     }
-    ZK_LOGD("GameLifeCycle: %s, %s -> %s", nameOfEvent(event), nameOf(phase_), nameOf(move.to));
+    ZK_LOGD("GameLifeCycle: %s, %s -> %s", nameOfEvent(event), nameOfPhase(phase_), nameOfPhase(move.to));
     if (move.ends) {
         endPhase();
     }
@@ -151,10 +154,6 @@ void GameLifeCycle::cancel(int key) {
         steps_->stopAllActionsByTag(key);
     }
     removeOwned(key);
-}
-
-bool GameLifeCycle::isPending(int key) const {
-    return key != 0 && steps_ && steps_->getActionByTag(key) != nullptr;
 }
 
 void GameLifeCycle::own(engine::Node* node, int key) {

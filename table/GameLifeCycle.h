@@ -50,7 +50,7 @@ public:
     GameLifeCycle& operator=(const GameLifeCycle&) = delete;
 
     Phase phase() const { return phase_; }
-    bool inPlay() const { return phase_ == Phase::Dealing || phase_ == Phase::Playing; }
+    bool inPlay() const;
     // A game result is pending or shown.
     bool resultDue() const { return phase_ == Phase::Ending || phase_ == Phase::Result; }
 
@@ -62,13 +62,10 @@ public:
     // arming a key again replaces the step still pending under it.
     void after(double seconds, int key, std::function<void()> step);
     void cancel(int key);
-    bool isPending(int key) const;
 
     // `node` is taken off its parent when the phase ends, or when `key` (if not 0) is
     // cancelled or armed again. A node that leaves its parent on its own is forgotten.
     void own(engine::Node* node, int key = 0);
-
-    static const char* nameOf(Phase phase);
 
 private:
     struct Owned {

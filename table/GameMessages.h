@@ -8,7 +8,9 @@
 //
 // A reader checks the size first and then every field that indexes something or bounds a
 // loop (chairs, card codes, counts); a body of another size, or one whose field is out of
-// range, is refused with a log line and the record is left as it was.
+// range, is refused with a log line and the record is left as it was. The game end and the
+// play status are read as far as they can be instead: what cannot be shown is left out or
+// held to its list, with a log line.
 
 #include <array>
 #include <cstddef>
@@ -194,7 +196,8 @@ struct CMD_C_OperateCard {
 namespace game_records {
 
 // Each reader: true and `out` filled when the body has the record's size and its fields are
-// in range; otherwise false with a log line naming the record, and `out` unchanged.
+// in range (for the game end and the play status: once its out-of-range fields are tidied);
+// otherwise false with a log line naming the record, and `out` unchanged.
 bool read(const void* data, int size, CMD_S_GameStart& out);
 bool read(const void* data, int size, CMD_S_OperateNotify& out);
 bool read(const void* data, int size, CMD_S_OutCardNotify& out);

@@ -92,15 +92,11 @@ void ZKMJGameScence::OnSubGameEnd(void* data, int size) {
     ZK_LOGD("OnSubGameEnd");
     // Nothing of the finished game may still go out or land, and a game end that comes again
     // starts its own chain over this one.
+    // Ending the game's phase has hidden the operate panel, the chi choice and the timer.
     moveLife(GameLifeCycle::Event::GameEnd);
     setGameState(kStateEnded);
-    if (m_pOperateNode != nullptr) {
-        m_pOperateNode->setVisible(false);
-    }
     m_pSelfPlayer->removeHideCard();
-    closeChiChoice();
     m_bLuoSelect = 0;
-    hideTime();
     showHuCard(*end);
     showWinnerAndVoices(*end);
     for (ZKMJPlayer* seat : m_pPlayers) {
@@ -380,11 +376,11 @@ void ZKMJGameScence::cleanLeftCards() {
 }
 
 void ZKMJGameScence::cleanGameEndInfo() {
-    // A result still up is the result phase's: it goes with the phase (a ready, its time-out, a
-    // new game), not with a lost link, so the player can still ready by its "ok".
+    // A result still up is the result phase's: it and its ready button go with the phase (a
+    // ready, its time-out, a new game), not with a lost link, so the player can still ready by
+    // its "ok".
     if (m_kLife.phase() != GameLifeCycle::Phase::Result) {
         showReadyButton(false);
-        removeChildByName(kWinLayerName);
     }
     cleanHandCards();
     cleanLeftCards();
@@ -410,9 +406,6 @@ void ZKMJGameScence::showWinLayer(std::shared_ptr<const CMD_S_GameEnd> end,
     }
     m_kLife.after(kAutoReadyDelay, kWinLayerTimeoutTag, [this] { winLayerTimeout(); });
     showReadyButton(true);
-    if (m_pOperateNode != nullptr) {
-        m_pOperateNode->setVisible(false);
-    }
     if (result != nullptr) {
         fillWinLayer(*result, *end, xingCards, xingValues);
     }
@@ -421,13 +414,12 @@ void ZKMJGameScence::showWinLayer(std::shared_ptr<const CMD_S_GameEnd> end,
 void ZKMJGameScence::fillWinLayer(WinLayer& result, const CMD_S_GameEnd& end,
                                   const std::vector<uint8_t>& xingCards,
                                   const std::vector<int32_t>& xingValues) {
-    const bool draw = end.wHuUser == game_cmd::kNoChair;
     result.m_kReadyCallback = [this] { winLayerReady(); };
     result.m_kShareCallback = [this] { winLayerShare(); };
     result.setRootInfo(std::to_string(m_dwRoomNumber), "", "",
                        std::to_string(m_iPlayCount) + "/" + std::to_string(m_iTotalCount));
     result.showLeftCards(end.cbLeftCards, end.wLeftCount, xingCards, xingValues);
-    const int32_t winnerScore = draw ? 0 : scoreOfChair(end, end.wHuUser);
+    const int32_t winnerScore = scoreOfChair(end, end.wHuUser);  // 0 for a draw
     result.showWeaveCards(end.WeaveItems, winnerScore, end.cbWeaveCount);
 
     ZKMJPlayer* seats[3] = {};
@@ -446,9 +438,7 @@ void ZKMJGameScence::fillWinLayer(WinLayer& result, const CMD_S_GameEnd& end,
     }
     result.showPlayerInfo(seats, names, scores, states, 3, end.dwHuKind == game_cmd::kHuZimo);
     // The counts are the server's: their difference may not fit the line's number.
-    const int64_t gamesLeft = std::clamp<int64_t>(static_cast<int64_t>(m_iTotalCount) - m_iPlayCount,
-                                                  std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
-    result.showCurrentInfo(gettimecurrent(false), static_cast<int32_t>(gamesLeft));
+    result.showCurrentInfo(gettimecurrent(false), saturated(static_cast<int64_t>(m_iTotalCount) - m_iPlayCount));
     showHuStatistics(result, end, xingValues);
 }
 
@@ -476,13 +466,8 @@ void ZKMJGameScence::winLayerReady() {
     readiedAfterResult();
 }
 
-void ZKMJGameScence::winLayerTimeout() {
-    standUpInPublicRoom();
-    sendReady();
-    showReadyButton(false);
-    removeChildByName(kWinLayerName);
-    readiedAfterResult();
-}
+// The ready that the player did not give in time; the result goes with its phase.
+void ZKMJGameScence::winLayerTimeout() { winLayerReady(); }
 
 // The result is over however the player readied: the automatic ready is spent (no second
 // ready, no stand-up in the next game), and an ended match goes on to its summary.

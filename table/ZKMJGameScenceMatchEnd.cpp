@@ -61,7 +61,7 @@ GameEndLayer::tagPlayerInfo ZKMJGameScence::summaryRowOfChair(int chair) const {
 }
 
 void ZKMJGameScence::showGameEndLayer() {
-    if ((m_bPrivateEnd != 0 ? m_cbEndedGameType : m_cbGameType) == 1) {
+    if (m_cbEndedGameType == 1) {
         return;
     }
     // One summary at a time: a second call must not stack another over it.

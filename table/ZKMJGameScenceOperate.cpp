@@ -66,17 +66,16 @@ int hitRow(const std::vector<engine::Node*>& rows, engine::Node* panel, engine::
 void ZKMJGameScence::operateNotifyShow(uint8_t) {
     // Whatever is still waiting to answer an earlier offer would answer this one.
     m_kLife.cancel(kAutoPassTag);
+    closeChiChoice();
     if (m_dwActionMask == 0) {
         // An empty offer replaces the one before it: its buttons go now, and only the
         // automatic pass answers.
-        closeChiChoice();
         if (m_pOperateNode != nullptr) {
             m_pOperateNode->setVisible(false);
         }
         m_kLife.after(kAutoPassDelay, kAutoPassTag, [this] { autoPassOperate(); });
         return;
     }
-    closeChiChoice();
     showButton(m_pBtnHu, false, m_pBtnHu && m_pBtnHu->isEnabled());
     showButton(m_pBtnPeng, true, false);
     showButton(m_pBtnChi, true, false);

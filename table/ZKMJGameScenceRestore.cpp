@@ -44,10 +44,6 @@ bool ZKMJGameScence::OnFreeScence(void* data, int size) {
     // A record that reads ends what the table was in the middle of; one that does not leaves it.
     moveLife(GameLifeCycle::Event::StatusFree);
     m_wBankerUser = free.wBankerUser;
-    // A free table waits for the ready that a result still up gives; any other goes.
-    if (m_kLife.phase() != GameLifeCycle::Phase::Result) {
-        removeChildByName(kWinLayerName);
-    }
     m_bOutCardData = 0;
     if (m_pBtnQuit != nullptr) {
         m_pBtnQuit->setVisible(true);
@@ -82,7 +78,6 @@ bool ZKMJGameScence::OnPlayScence(void* data, int size) {
     m_wOutCardUser = play.wOutCardUser;
     m_bOutCardData = play.cbOutCardData;
     m_iLeftCardCount = play.cbLeftCardCount;
-    handDealPositionsToSeats();
     for (int chair = 0; chair < 3; ++chair) {
         restoreSeat(play, chair);
     }

@@ -108,8 +108,8 @@ protected:
     }
 
     // The hand as the player sees it at rest, column by column from the left, each column's
-    // cards from the bottom; or what is wrong with it: a card off its place, a hole under a
-    // card, two cards in one place.
+    // cards from the bottom; or "not at rest" and what is wrong with it: a card off its place,
+    // a hole under a card, two cards in one place.
     std::string handAtRest() const {
         const ZKMJPlayer& hand = seat(0);
         std::map<int, std::map<int, std::vector<uint8_t>>> columns;
@@ -118,7 +118,7 @@ protected:
             const float layers = (at.y - hand.m_fBasePosY) / hand.m_fLayerHeight;
             const int layer = static_cast<int>(std::lround(layers));
             if (std::fabs(layers - static_cast<float>(layer)) > 0.05f || layer < 0 || layer > 3) {
-                return "a card off its place";
+                return "not at rest: a card off its place";
             }
             columns[static_cast<int>(std::lround(at.x))][layer].push_back(card->m_cbCardData);
         }
@@ -127,10 +127,10 @@ protected:
             int expected = 0;
             for (const auto& [layer, cards] : layers) {
                 if (layer != expected++) {
-                    return "a hole in a column";
+                    return "not at rest: a hole in a column";
                 }
                 if (cards.size() != 1) {
-                    return "two cards in one place";
+                    return "not at rest: two cards in one place";
                 }
                 text << static_cast<int>(cards.front()) << ' ';
             }
@@ -305,7 +305,7 @@ TEST_F(LifeCycleTest, APengOrAChiDuringTheDealLeavesTheHandWhenTheDealIsOver) {
         runFor(5.0);
         EXPECT_EQ(sentGame(game_cmd::SUB_C_DEAL_FINISHED).size(), finished + 1);
         const std::string hand = handAtRest();
-        EXPECT_EQ(hand.find("a "), std::string::npos) << hand;
+        EXPECT_EQ(hand.find("not at rest"), std::string::npos) << hand;
         std::vector<uint8_t> counted;
         for (uint8_t index = 0; index < kCardIndexCount; ++index) {
             counted.insert(counted.end(), handCounts()[index], CGameLogic::getInstance()->SwitchToCardData(index));
@@ -419,7 +419,7 @@ TEST_F(LifeCycleTest, TheServerTakingTheCardsUnderTheDraggedOneLeavesTheHandTidy
     harness->touchUp({from.x + 80.0f, from.y + 20.0f});
     runFor(1.0);
     const std::string hand = handAtRest();
-    EXPECT_EQ(hand.find("a "), std::string::npos) << hand;
+    EXPECT_EQ(hand.find("not at rest"), std::string::npos) << hand;
     EXPECT_EQ(seat(0).m_HandCards.size(), 18u);
     EXPECT_EQ(handCount(), 18);
     EXPECT_EQ(seat(0).m_bHandLocked, 0);

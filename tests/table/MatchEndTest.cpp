@@ -282,7 +282,6 @@ TEST_F(MatchEndTest, TheRoomsKindAtItsEndDecidesTheSummary) {
         pressResultOk();
         run(2);
         EXPECT_EQ(summary() != nullptr, c.summary);
-        table().removeChildByTag(ZKMJGameScence::kMatchSummaryTag);
         table().EnterScence();
         seatPlayers();
     }
