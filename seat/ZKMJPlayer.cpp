@@ -279,9 +279,6 @@ void ZKMJPlayer::resetHandState() {
     if (m_pSeatNode != nullptr) {
         m_pSeatNode->stopAllActionsByTag(kHandStepTag);
     }
-    // A deal cut short still owes the display the cards the server took meanwhile.
-    const std::vector<uint8_t> taken = std::move(m_TakenDuringDeal);
-    m_TakenDuringDeal.clear();
     m_WaitingExtraCards.clear();
     m_CountedInFlight.clear();
     // A card still flying into the hand (the deal's last card, a sao chuan card) would land on
@@ -289,12 +286,10 @@ void ZKMJPlayer::resetHandState() {
     dropLastCardFlights();
     m_bDealRunning = 0;
     m_iSorted = 0;
-    m_bTouching = 0;
     m_bHandLocked = 0;
     forgetHandMoves();
-    if (!taken.empty()) {
-        updateHandCard(taken);
-    }
+    // A deal cut short still owes the display the cards the server took meanwhile.
+    showTakenDuringDeal();
     if (redrawDue) {
         updateShowWeaveCards(m_bLastRedrawPassed != 0, false);
     }
@@ -321,10 +316,8 @@ void ZKMJPlayer::settleHandCards() {
     }
     constexpr double kWholeWay = 1.0e6;
     for (const engine::RefPtr<Card>& card : std::vector<engine::RefPtr<Card>>(m_HandCards)) {
-        if (card.get() == m_pTouchCard) {
-            continue;
-        }
-        // A hand card's actions are its moves (and the z-order each sets as it lands).
+        // A hand card's untagged actions are its moves and placements (and the z-order each
+        // sets as it lands); the deal's fades were left above.
         for (std::size_t guard = 0; guard < 16; ++guard) {
             engine::Action* move = card->getActionByTag(engine::Action::kNoTag);
             if (move == nullptr) {

@@ -161,6 +161,8 @@ public:
     void sendCardAction(ui::ImageView* back, float delay, int direction);
     void cleanSendCardAction();
     void sendStartMsg();
+    void showTakenDuringDeal();
+    void dropHandSprites();
     void showLastCard(uint8_t card);
     void cardMoveToAndFlip(engine::Node* card, float delay, engine::Vec2 target);
     void showFrontCallBack(engine::Node* card);
@@ -272,7 +274,7 @@ public:
     uint8_t m_bLastCardShown = 0;
     uint8_t m_bOperateWait = 0;
     uint8_t m_cbLastCard = 0;
-    // A weave laid during the deal counted the last card before it landed.
+    // The deal's last card is in the counts: by a weave laid while it flew, or on landing.
     uint8_t m_bLastCardCounted = 0;
     engine::Vec2 m_SendCardPos;
     engine::Vec2 m_BigCardBackPos;
@@ -311,6 +313,9 @@ private:
         float startX = 0.0f;
         float step = 0.0f;
     };
+
+    // One more of a card in a hand count, held to what the count's byte holds.
+    static void raiseCount(uint8_t& count) { count = static_cast<uint8_t>(count < 255 ? count + 1 : 255); }
 
     // Construction and resets.
     void findHeadWidgets();
@@ -378,5 +383,5 @@ private:
     void turnWeave(tagWeaveItem& weave, uint8_t card, uint32_t kind, uint16_t extra);
     void takeFromHandDisplay(uint8_t card, int copies);
     // The weaves are drawn again after `seconds`; a reset of the hand draws them at once.
-    void redrawLater(double seconds = 0.7, bool passed = false);
+    void redrawLater(double seconds, bool passed = false);
 };

@@ -2,6 +2,7 @@
 // banker's 21st card arrives through the last-card flight, and the server is told when the
 // deal is over (game sub 5).
 #include <algorithm>
+#include <utility>
 
 #include "platform/engine/Actions.h"
 #include "platform/engine/Log.h"
@@ -115,6 +116,14 @@ void ZKMJPlayer::finishDealStep() {
     }
 }
 
+// What the server took from the hand while the deal ran leaves the display once it is over.
+void ZKMJPlayer::showTakenDuringDeal() {
+    const std::vector<uint8_t> taken = std::exchange(m_TakenDuringDeal, {});
+    if (!taken.empty()) {
+        updateHandCard(taken);
+    }
+}
+
 void ZKMJPlayer::sendStartMsg() {
     if (m_pGameScence == nullptr) {
         return;
@@ -123,11 +132,7 @@ void ZKMJPlayer::sendStartMsg() {
     m_bHandLocked = 0;
     m_bDealRunning = 0;
     m_iSorted = 0;
-    const std::vector<uint8_t> taken = std::move(m_TakenDuringDeal);
-    m_TakenDuringDeal.clear();
-    if (!taken.empty()) {
-        updateHandCard(taken);
-    }
+    showTakenDuringDeal();
     const std::vector<uint8_t> waiting = std::move(m_WaitingExtraCards);
     m_WaitingExtraCards.clear();
     for (uint8_t card : waiting) {
@@ -275,8 +280,7 @@ void ZKMJPlayer::joinLastCard(uint8_t code) {
         // The deal's own last card. A weave the server laid while it flew counted it already
         // (handCountOf): it joins the hand's sprites (and leaves with the weave's) but not its
         // counts.
-        uint8_t& held = m_cbCardIndex[index];
-        held = static_cast<uint8_t>(std::min(255, held + 1));
+        raiseCount(m_cbCardIndex[index]);
         m_bLastCardCounted = 1;
     }
     Card* card = addNewHandCard(code);

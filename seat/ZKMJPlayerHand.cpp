@@ -246,9 +246,17 @@ engine::SpriteFrame* ZKMJPlayer::normalFaceOf(uint8_t code) const {
 }
 
 void ZKMJPlayer::clearHandCards() {
-    // The cards the deal owed the display go with the hand.
+    dropHandSprites();
+    m_iFlipCount = 0;
+    m_FoulCards.clear();
+}
+
+// The hand's sprites go, with whatever the hand was doing; the cards the deal owed the
+// display go with them.
+void ZKMJPlayer::dropHandSprites() {
     m_TakenDuringDeal.clear();
     resetHandState();
+    m_HandCards.clear();
     if (m_pHandNode == nullptr) {
         return;
     }
@@ -258,9 +266,6 @@ void ZKMJPlayer::clearHandCards() {
         child->stopAllActions();
         m_pHandNode->removeChild(child.get());
     }
-    m_iFlipCount = 0;
-    m_HandCards.clear();
-    m_FoulCards.clear();
 }
 
 void ZKMJPlayer::cleanCardsInfo() {
@@ -281,8 +286,7 @@ void ZKMJPlayer::addHandCard(uint8_t card) {
     CGameLogic* logic = CGameLogic::getInstance();
     if (m_iIdex == 0 && logic->IsValidCard(card)) {
         // The card is the hand's from its record on; only its sprite waits for the flight.
-        uint8_t& held = m_cbCardIndex[logic->SwitchToCardIndex(card)];
-        held = static_cast<uint8_t>(std::min(255, held + 1));
+        raiseCount(m_cbCardIndex[logic->SwitchToCardIndex(card)]);
         m_CountedInFlight.push_back(card);
     }
     // The deal owns its last-card flight and counts its own placements: a card that comes
@@ -399,13 +403,8 @@ void ZKMJPlayer::removeCards(const std::vector<Card*>& cards) {
 
 void ZKMJPlayer::showHuHandCards(const std::vector<tagWeaveItem>& groups) {
     // The winning arrangement replaces the hand whatever it was doing.
-    m_TakenDuringDeal.clear();
-    resetHandState();
+    dropHandSprites();
     m_CursorPos = engine::Vec2(m_CardSize.width / 2, m_fBasePosY);
-    m_HandCards.clear();
-    if (m_pHandNode != nullptr) {
-        m_pHandNode->removeAllChildren();
-    }
     const int shown = m_cbWeaveCount;
     const int entries = static_cast<int>(groups.size());
     if (shown >= entries) {

@@ -61,7 +61,7 @@ uint8_t& ZKMJPlayer::handCountOf(uint8_t card) {
     // still flies (a ti of four dealt cards) takes it with the others.
     if (m_bDealRunning && !m_bLastCardCounted && m_cbLastCard != 0 && card == m_cbLastCard) {
         m_bLastCardCounted = 1;
-        count = static_cast<uint8_t>(std::min(255, count + 1));
+        raiseCount(count);
     }
     return count;
 }

@@ -15,7 +15,7 @@ class Deal : public SeatFixture {
 protected:
     void SetUp() override {
         SeatFixture::SetUp();
-        sitDown(0, UserSpec(1, 0).named("本家"));
+        sitDown(0, SeatUser(1, 0).named("本家"));
         table->prepareGameStart();
     }
 
@@ -351,8 +351,8 @@ TEST_F(Deal, AFlipDealTurnsEachCardAtItsPlaceAndThenLaysTheHandOut) {
 }
 
 TEST_F(Deal, ADealtHandLooksLikeAPlayersHand) {
-    sitDown(1, UserSpec(2, 1).named("下家"));
-    sitDown(2, UserSpec(3, 2).named("上家"));
+    sitDown(1, SeatUser(2, 1).named("下家"));
+    sitDown(2, SeatUser(3, 2).named("上家"));
     local().setBanker(true, 0);
     deal(kDealt, 21);
     harness.advance(3.5);

@@ -12,7 +12,7 @@ class Drag : public SeatFixture {
 protected:
     void SetUp() override {
         SeatFixture::SetUp();
-        sitDown(0, UserSpec(1, 0));
+        sitDown(0, SeatUser(1, 0));
         table->prepareGameStart();
         w = local().m_CardSize.width;
         layer = local().m_fLayerHeight;

@@ -11,7 +11,7 @@ class HandLayout : public SeatFixture {
 protected:
     void SetUp() override {
         SeatFixture::SetUp();
-        sitDown(0, UserSpec(1, 0));
+        sitDown(0, SeatUser(1, 0));
         w = local().m_CardSize.width;
         layer = local().m_fLayerHeight;
         base = local().m_fBasePosY;

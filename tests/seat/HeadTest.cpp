@@ -37,7 +37,7 @@ protected:
 
 TEST_F(Head, TheHeadShowsNameLocationAndOneRoundHeadImage) {
     sitDown(1,
-            UserSpec(42, 1).named("张三").at("湖南-长沙").withHead("http://127.0.0.1:9/head/a/0"));
+            SeatUser(42, 1).named("张三").at("湖南-长沙").withHead("http://127.0.0.1:9/head/a/0"));
     ZKMJPlayer& view = seat(1);
     EXPECT_EQ(view.m_pNameTxt->getString(), "张三");
     EXPECT_EQ(text(view.m_pHeadNode, "textAddr"), "湖南-长沙");
@@ -81,7 +81,7 @@ TEST_F(Head, TheDownloadedPictureFillsTheHeadImage) {
     HeadImageDownloader* heads = HeadImageDownloader::getInstance();
     heads->setWebClient(&client);
 
-    sitDown(2, UserSpec(77, 2).named("李四").withHead(web.baseAddress() + "/head/a/0"));
+    sitDown(2, SeatUser(77, 2).named("李四").withHead(web.baseAddress() + "/head/a/0"));
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (heads->downloadsInFlight() > 0 && std::chrono::steady_clock::now() < end) {
         harness.frame();
@@ -99,7 +99,7 @@ TEST_F(Head, ThePopupShowsPaddedIdsAndTheAddressThenAsksTheTableForFreshInformat
     const std::pair<uint32_t, const char*> ids[] = {
         {42, "ID：000042"}, {123456, "ID：123456"}, {1234567, "ID：1234567"}};
     for (const auto& [id, shown] : ids) {
-        sitDown(1, UserSpec(id, 1)
+        sitDown(1, SeatUser(id, 1)
                        .named("王五")
                        .withIp("10.0.0.7")
                        .withHead("http://127.0.0.1:9/head/b/0"));
@@ -131,13 +131,13 @@ TEST_F(Head, ThePopupShowsPaddedIdsAndTheAddressThenAsksTheTableForFreshInformat
 
 TEST_F(Head, ANewUserWithoutAHeadAddressShowsNoneOfThePreviousUsersPictureOrAddress) {
     sitDown(2,
-            UserSpec(5, 2).named("甲").withIp("10.1.1.1").withHead("http://127.0.0.1:9/head/c/0"));
+            SeatUser(5, 2).named("甲").withIp("10.1.1.1").withHead("http://127.0.0.1:9/head/c/0"));
     openPopup(2);
     ASSERT_EQ(text(popup(2), "textIp"), "IP:10.1.1.1");
     harness.tap({640, 700});  // anywhere else closes it
     ASSERT_FALSE(popup(2)->isVisible());
 
-    sitDown(2, UserSpec(6, 2).named("乙").withIp("10.2.2.2"));
+    sitDown(2, SeatUser(6, 2).named("乙").withIp("10.2.2.2"));
     EXPECT_EQ(clippings(seat(2).m_pHeadNode), 0) << "no picture of the previous player";
     EXPECT_EQ(seat(2).m_pNameTxt->getString(), "乙");
     openPopup(2);
@@ -149,7 +149,7 @@ TEST_F(Head, ANewUserWithoutAHeadAddressShowsNoneOfThePreviousUsersPictureOrAddr
 }
 
 TEST_F(Head, ThePopupClosesOnATouchOutsideIt) {
-    sitDown(0, UserSpec(3, 0).named("本家"));
+    sitDown(0, SeatUser(3, 0).named("本家"));
     openPopup(0);
     ASSERT_TRUE(popup(0)->isVisible());
     const engine::Vec2 inside = seat(0).m_pSeatNode->convertToWorldSpace(popup(0)->getPosition());
@@ -162,7 +162,7 @@ TEST_F(Head, ThePopupClosesOnATouchOutsideIt) {
 }
 
 TEST_F(Head, ScoresOfTheGameAndTheMatch) {
-    sitDown(0, UserSpec(3, 0));
+    sitDown(0, SeatUser(3, 0));
     ZKMJPlayer& view = local();
     const struct {
         std::function<void()> change;
@@ -189,7 +189,7 @@ TEST_F(Head, ScoresOfTheGameAndTheMatch) {
 }
 
 TEST_F(Head, MarksOfBankerAndOwner) {
-    sitDown(1, UserSpec(8, 1));
+    sitDown(1, SeatUser(8, 1));
     ZKMJPlayer& view = seat(1);
     engine::Node* owner = view.m_pHeadNode->getChildByName("imgFangzhu");
     view.setBanker(true, 0);
@@ -206,7 +206,7 @@ TEST_F(Head, MarksOfBankerAndOwner) {
 TEST_F(Head, PersonalDataStaysOutOfTheLogAboveDebug) {
     engine::setLogLevel(engine::LogLevel::Info);
     testing_support::LogCapture log;
-    sitDown(1, UserSpec(424242, 1)
+    sitDown(1, SeatUser(424242, 1)
                    .named("赵六")
                    .withIp("10.9.8.7")
                    .at("秘密-地址")

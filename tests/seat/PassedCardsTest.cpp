@@ -10,7 +10,7 @@ protected:
     void SetUp() override {
         SeatFixture::SetUp();
         for (int i = 0; i < 3; ++i) {
-            sitDown(i, UserSpec(static_cast<uint32_t>(i + 1), static_cast<uint16_t>(i)));
+            sitDown(i, SeatUser(static_cast<uint32_t>(i + 1), static_cast<uint16_t>(i)));
         }
         table->prepareGameStart();
         cell = local().m_pFoulItem->getContentSize();

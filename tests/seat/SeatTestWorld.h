@@ -212,29 +212,29 @@ public:
 };
 
 // A room user as the room connection keeps it. Texts are given in UTF-8.
-struct UserSpec {
-    UserSpec(uint32_t userId, uint16_t userChair) : id(userId), chair(userChair) {}
-    UserSpec& withGender(uint8_t value) {
+struct SeatUser {
+    SeatUser(uint32_t userId, uint16_t userChair) : id(userId), chair(userChair) {}
+    SeatUser& withGender(uint8_t value) {
         gender = value;
         return *this;
     }
-    UserSpec& withStatus(uint8_t value) {
+    SeatUser& withStatus(uint8_t value) {
         status = value;
         return *this;
     }
-    UserSpec& named(std::string value) {
+    SeatUser& named(std::string value) {
         nickname = std::move(value);
         return *this;
     }
-    UserSpec& withHead(std::string value) {
+    SeatUser& withHead(std::string value) {
         headHttp = std::move(value);
         return *this;
     }
-    UserSpec& withIp(std::string value) {
+    SeatUser& withIp(std::string value) {
         ip = std::move(value);
         return *this;
     }
-    UserSpec& at(std::string value) {
+    SeatUser& at(std::string value) {
         address = std::move(value);
         return *this;
     }
@@ -249,7 +249,7 @@ struct UserSpec {
     std::string address;
 };
 
-inline engine::RefPtr<IClientUserItem> makeUser(const UserSpec& spec) {
+inline engine::RefPtr<IClientUserItem> makeUser(const SeatUser& spec) {
     engine::RefPtr<IClientUserItem> item(new IClientUserItem());
     item->release();  // the handle keeps the one reference
     tagUserInfo* info = item->GetUserInfo();
@@ -289,7 +289,7 @@ protected:
     ZKMJPlayer& local() { return seat(0); }
 
     // A user sits down on a seat, as the table base adds a seat to its list.
-    engine::RefPtr<IClientUserItem> sitDown(int index, UserSpec spec) {
+    engine::RefPtr<IClientUserItem> sitDown(int index, SeatUser spec) {
         engine::RefPtr<IClientUserItem> item = makeUser(spec);
         ZKMJPlayer& view = seat(index);
         view.setUserItem(item.get());

@@ -53,7 +53,7 @@ TEST_F(SeatView, HandGeometryComesFromTheNormalCardFrameAndTheSeatBackground) {
 }
 
 TEST_F(SeatView, EnteringShowsTheSeatAndLeavingEmptiesItUnlessTheRoomReconnects) {
-    sitDown(1, UserSpec(7, 1).named("lefty"));
+    sitDown(1, SeatUser(7, 1).named("lefty"));
     ZKMJPlayer& view = seat(1);
     EXPECT_TRUE(shown(view.m_pHeadNode));
     EXPECT_TRUE(shown(view.m_pSeatNode->getChildByName("bg")));
@@ -76,7 +76,7 @@ TEST_F(SeatView, EnteringShowsTheSeatAndLeavingEmptiesItUnlessTheRoomReconnects)
 }
 
 TEST_F(SeatView, UserStatusDrivesTheReadyAndOfflineMarks) {
-    engine::RefPtr<IClientUserItem> user = sitDown(2, UserSpec(9, 2));
+    engine::RefPtr<IClientUserItem> user = sitDown(2, SeatUser(9, 2));
     ZKMJPlayer& view = seat(2);
     struct Step {
         uint8_t status;
@@ -100,7 +100,7 @@ TEST_F(SeatView, UserStatusDrivesTheReadyAndOfflineMarks) {
 }
 
 TEST_F(SeatView, DefaultStateClearsWeavesHandDragAndBubbleThenRefreshesTheMarks) {
-    sitDown(0, UserSpec(1, 0).withStatus(US_READY));
+    sitDown(0, SeatUser(1, 0).withStatus(US_READY));
     table->prepareGameStart();
     setHand({small(1), small(2), small(3), big(4), big(5)});
     local().resetHandCards();
@@ -206,7 +206,7 @@ TEST_F(SeatView, APanelWithoutItsWidgetsIsSafeForEveryOperation) {
         },
     };
     engine::RefPtr<IClientUserItem> user =
-        makeUser(UserSpec(3, 0).withHead("http://127.0.0.1:9/h/0"));
+        makeUser(SeatUser(3, 0).withHead("http://127.0.0.1:9/h/0"));
     for (engine::Node* panel : {bare.get(), headOnly.get(), static_cast<engine::Node*>(nullptr)}) {
         ZKMJPlayer view(0, panel, 0);
         view.m_pGameScence = table.get();
@@ -219,7 +219,7 @@ TEST_F(SeatView, APanelWithoutItsWidgetsIsSafeForEveryOperation) {
 }
 
 TEST_F(SeatView, TheHeadButtonReachesTheTableSetAfterConstruction) {
-    sitDown(1, UserSpec(42, 1).named("x"));
+    sitDown(1, SeatUser(42, 1).named("x"));
     auto* head = ui::findChild<ui::Button>(seat(1).m_pHeadNode, "head_btn");
     ASSERT_NE(head, nullptr);
     harness.tap(head->convertToWorldSpace({50, 50}));

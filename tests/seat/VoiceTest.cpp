@@ -44,7 +44,7 @@ TEST_F(Voices, TheFolderFollowsTheSpeakersGenderAndTheMandarinSetting) {
                    {1, 2, "sound/12/"}};
     for (const auto& voice : folders) {
         engine::SettingsStore::getInstance()->setInt("mandarin", voice.mandarin);
-        sitDown(1, UserSpec(20, 1).withGender(voice.gender));
+        sitDown(1, SeatUser(20, 1).withGender(voice.gender));
         seat(1).defaultState(0);  // the gender is taken at the reset
         const std::size_t before = effects().size();
         seat(1).playSound(0x20, false);
@@ -60,7 +60,7 @@ TEST_F(Voices, TheFolderFollowsTheSpeakersGenderAndTheMandarinSetting) {
 
 TEST_F(Voices, EachActionAndHuKindHasItsVoiceAndKanHasNone) {
     engine::SettingsStore::getInstance()->setInt("mandarin", 0);
-    sitDown(0, UserSpec(1, 0).withGender(1));
+    sitDown(0, SeatUser(1, 0).withGender(1));
     local().defaultState(0);
     const auto weave = [](uint32_t kind) {
         tagWeaveItem item{};
@@ -101,7 +101,7 @@ TEST_F(Voices, EachActionAndHuKindHasItsVoiceAndKanHasNone) {
 }
 
 TEST_F(Voices, AVoiceBubbleCountsDownAndASecondMessageMeanwhileGetsNone) {
-    sitDown(0, UserSpec(1, 0));
+    sitDown(0, SeatUser(1, 0));
     local().playVoiceAction(3.5f);
     ASSERT_TRUE(local().m_pVoiceBg->isVisible());
     ASSERT_NE(timeText(), nullptr);
@@ -134,7 +134,7 @@ TEST_F(Voices, AVoiceBubbleCountsDownAndASecondMessageMeanwhileGetsNone) {
 }
 
 TEST_F(Voices, ABubbleWithoutItsRipplesOrTimeStillCountsDown) {
-    sitDown(2, UserSpec(4, 2));
+    sitDown(2, SeatUser(4, 2));
     ZKMJPlayer& view = seat(2);
     for (const char* name : {"ripple2", "ripple3", "time"}) {
         view.m_pVoiceBg->removeChildByName(name);
@@ -146,7 +146,7 @@ TEST_F(Voices, ABubbleWithoutItsRipplesOrTimeStillCountsDown) {
 }
 
 TEST_F(Voices, AnActionPicturePopsForNineTenthsOfASecond) {
-    sitDown(1, UserSpec(2, 1));
+    sitDown(1, SeatUser(2, 1));
     engine::Sprite* shown = seat(1).m_pAnimationSp;
     seat(1).showAnimation("kv_game_res/peng.png");
     EXPECT_TRUE(shown->isVisible());
@@ -187,7 +187,7 @@ struct PictureCase {
 // The pictures the seat offers beside the action pictures: a sheet frame for a second, an
 // expression jumping over the head, a frame animation from the engine's cache.
 TEST_F(Voices, OtherPicturesOverTheSeatShowForTheirTimeAndGo) {
-    sitDown(1, UserSpec(2, 1));
+    sitDown(1, SeatUser(2, 1));
     ZKMJPlayer& view = seat(1);
     auto* frames = engine::SpriteFrameCache::getInstance();
     engine::Animation* hu = engine::Animation::create(

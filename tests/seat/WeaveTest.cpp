@@ -60,7 +60,7 @@ protected:
         SeatFixture::SetUp();
         engine::SettingsStore::getInstance()->setInt("mandarin", 1);
         for (int i = 0; i < 3; ++i) {
-            sitDown(i, UserSpec(static_cast<uint32_t>(i + 1), static_cast<uint16_t>(i)));
+            sitDown(i, SeatUser(static_cast<uint32_t>(i + 1), static_cast<uint16_t>(i)));
         }
         table->prepareGameStart();
     }

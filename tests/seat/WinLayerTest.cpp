@@ -33,7 +33,7 @@ protected:
         for (int i = 0; i < 3; ++i) {
             sitDown(
                 i,
-                UserSpec(static_cast<uint32_t>(100 + i), static_cast<uint16_t>(i)).named(names[i]));
+                SeatUser(static_cast<uint32_t>(100 + i), static_cast<uint16_t>(i)).named(names[i]));
         }
     }
 
