@@ -148,8 +148,6 @@ peers::FakeRoomUser user(uint32_t id, uint16_t table, uint16_t chair, uint8_t st
     return u;
 }
 
-// The deal's frames: each iteration is one frame during the first half second of a deal,
-// when all 21 cards fade in and the backs fly; a new deal is dealt (untimed) when one is done.
 // Every benchmark of this program reports the same counters: the CSV output takes its columns
 // from the first benchmark it reports (the order changes with filters and interleaving) and
 // refuses a later one with a counter it has no column for.
@@ -159,10 +157,12 @@ peers::FakeRoomUser user(uint32_t id, uint16_t table, uint16_t chair, uint8_t st
 void reportTableFigures(benchmark::State& state, uint64_t firstFrame) {
     engine::Director* director = engine::Director::getInstance();
     state.counters["actions"] = static_cast<double>(director->getActionManager()->count());
-    state.counters["frames"] =
-        benchmark::Counter(static_cast<double>(director->getFrameCount() - firstFrame), benchmark::Counter::kAvgIterations);
+    state.counters["frames"] = benchmark::Counter(static_cast<double>(director->getFrameCount() - firstFrame),
+                                                  benchmark::Counter::kAvgIterations);
 }
 
+// The deal's frames: each iteration is one frame during the first half second of a deal,
+// when all 21 cards fade in and the backs fly; a new deal is dealt (untimed) when one is done.
 void BM_FrameOfTheDeal(benchmark::State& state) {
     TableWorld world;
     world.room.acceptLogon({user(kOwnId, 0xFFFF, 0xFFFF, 1), user(1002, 4, 1, 2), user(1003, 4, 2, 2)}, 8);

@@ -289,19 +289,12 @@ bool GameManagerBase::watchPrivateRequest(bool live, float dt) {
     if (m_fPrivateInfoSeconds <= kPrivateInfoTimeout) {
         return true;
     }
-    giveUpPrivateRequest();
-    return false;
-}
-
-void GameManagerBase::giveUpPrivateRequest() {
     ZK_LOGW("GameManagerBase: no private-room info from the room server, the request is given up");
     m_fPrivateInfoSeconds = 0.0f;
     // Nothing more goes out for this request: no seat the player did not ask for, and no late
     // create or join.
-    closeDeliberately(kCloseOrdinary);
-    RestTick();
-    removeLoading();
-    notices()->ShowTopMsgByScript(kPrivateInfoTimeoutText);
+    giveUpConnecting(ui::scriptText(kPrivateInfoTimeoutText));
+    return false;
 }
 
 void GameManagerBase::onEnterTransitionDidFinish() {}
@@ -529,21 +522,19 @@ void GameManagerBase::closeDeliberately(int reason) {
     m_pRoomConnection->CloseConnect(reason);
 }
 
+ZKPrivateScenceBase* GameManagerBase::privateScene() const {
+    return m_pRoomConnection ? dynamic_cast<ZKPrivateScenceBase*>(m_pRoomConnection->GetServerPrivateSink())
+                             : nullptr;
+}
+
 void GameManagerBase::cancelPendingPrivateRequest() {
-    if (!m_pRoomConnection) {
-        return;
-    }
-    if (auto* scene =
-            dynamic_cast<ZKPrivateScenceBase*>(m_pRoomConnection->GetServerPrivateSink())) {
+    if (ZKPrivateScenceBase* scene = privateScene()) {
         scene->cancelPendingAction();
     }
 }
 
 bool GameManagerBase::privateRequestPending() const {
-    if (!m_pRoomConnection) {
-        return false;
-    }
-    auto* scene = dynamic_cast<ZKPrivateScenceBase*>(m_pRoomConnection->GetServerPrivateSink());
+    const ZKPrivateScenceBase* scene = privateScene();
     return scene != nullptr && scene->m_iPendingAction != ZKPrivateScenceBase::kPendingNone;
 }
 

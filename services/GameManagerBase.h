@@ -11,6 +11,8 @@
 #include "platform/framework/ServerList.h"
 #include "platform/framework/TimeNode.h"
 
+class ZKPrivateScenceBase;
+
 // The one connection to a game room server: connects to the server entry that the lobby, the
 // private-room scene or the rejoin names, decides after the room logon whether to leave a
 // finished game, ask for a seat or attach the table, and watches the connection with a 1 s
@@ -157,10 +159,10 @@ private:
     bool connectionOnItsWay() const;
     // The lobby's private-room scene holds a create or join for this connection.
     bool privateRequestPending() const;
+    ZKPrivateScenceBase* privateScene() const;
     // Counts the seconds in service that a private-room request has waited; false when they
     // ran out and the request was given up.
     bool watchPrivateRequest(bool live, float dt);
-    void giveUpPrivateRequest();
     void decideAfterLogon();
     bool hasOpenConnection() const;
     bool hasAttachedTable() const;

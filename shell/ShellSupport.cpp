@@ -1,7 +1,6 @@
 #include "shell/ShellSupport.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 #include "platform/engine/Actions.h"

@@ -62,5 +62,4 @@ int parseWholeNumber(const std::string& text);
 // in the C locale (the time of day as hh:mm:ss).
 std::string localTimeText(bool withYear);
 
-
 }  // namespace shell

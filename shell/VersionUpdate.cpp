@@ -3,12 +3,9 @@
 #include "platform/bridge/JavaBridge.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/SettingsStore.h"
 #include "platform/ui/SceneReader.h"
-#include "platform/ui/ScriptValues.h"
 #include "services/DownloadPage.h"
 #include "shell/ShellSupport.h"
-#include "shell/ZKGame.h"
 
 bool VersionUpdate::init() {
     if (!engine::Layer::init()) {
@@ -27,10 +24,9 @@ bool VersionUpdate::init() {
     return true;
 }
 
-std::string VersionUpdate::downloadPage() { return download_page::current(); }
-
 void VersionUpdate::openDownloadPage() {
-    const std::string page = downloadPage();
+    // The stored download page when it is a web page, else the configured one.
+    const std::string page = download_page::current();
     if (page.empty()) {
         ZK_LOGW("VersionUpdate: no download page to open");
         return;

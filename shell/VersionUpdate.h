@@ -12,10 +12,6 @@ public:
     bool init() override;
     const char* typeName() const override { return "VersionUpdate"; }
 
-    // The page the button opens (and the lobby shares): the stored download page when it is a
-    // web page, else the configured one; empty when neither is.
-    static std::string downloadPage();
-
 private:
     void openDownloadPage();
 };

@@ -18,6 +18,7 @@
 #include "platform/ui/WidgetFind.h"
 #include "seat/ZKMJSoundFun.h"
 #include "services/CGMatchMission.h"
+#include "services/DownloadPage.h"
 #include "services/GameManagerBase.h"
 #include "services/MissionWeiXin.h"
 #include "services/NoticeMsg.h"
@@ -26,7 +27,6 @@
 #include "shell/RecordLayer.h"
 #include "shell/ShellSupport.h"
 #include "shell/SysMsgLayer.h"
-#include "shell/VersionUpdate.h"
 #include "shell/ZKPrivateScenceZK.h"
 #include "shell/ZKScenceManager.h"
 #include "table/ZKSetScence.h"
@@ -225,7 +225,7 @@ void ZKHomeScence::showMsgLayer(engine::Node*) {
 void ZKHomeScence::shareDownloadLink() {
     // The stored page came from the network: friends are sent only a web page, as the update
     // prompt only opens one; otherwise the configured page goes out.
-    const std::string link = VersionUpdate::downloadPage();
+    const std::string link = download_page::current();
     if (link.empty()) {
         ZK_LOGW("ZKHomeScence: no web page to share");
         return;

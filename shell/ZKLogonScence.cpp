@@ -165,8 +165,7 @@ void ZKLogonScence::onGPLoginFailure(unsigned int code, const char* text) {
         RegisterAccount();
     } else {
         ZK_LOGI("ZKLogonScence: the plaza refused the logon (%u)", code);
-        NoticeMsg::getInstance()->ShowTopMsg(text != nullptr ? text : "");
-        backToLogin();
+        refuseLogin(text != nullptr ? text : "");
     }
     enableLoginButton();
 }

@@ -455,7 +455,7 @@ bool RoomServerConnection::onUserScore(uint8_t* data, std::size_t size) {
 
 // A chair the room's tables have, or none (0xFFFF); before the room's configuration came, any.
 bool RoomServerConnection::isChairOfTable(uint16_t chair) const {
-    return chair == 0xFFFF || m_config.wChairCount == 0 || chair < m_config.wChairCount;
+    return chair == INVALID_CHAIR || m_config.wChairCount == 0 || chair < m_config.wChairCount;
 }
 
 bool RoomServerConnection::onUserStatus(uint8_t* data, std::size_t size) {

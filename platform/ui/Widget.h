@@ -50,6 +50,7 @@ public:
     bool init() override;
     const char* typeName() const override { return "Widget"; }
     void describe(std::string& out) const override;
+    void onExit() override;
 
     void setEnabled(bool enabled);
     bool isEnabled() const { return m_enabled; }
@@ -115,8 +116,6 @@ protected:
 
     void setHighlighted(bool highlighted);
     void fireTouchEvent(TouchEventType type);
-
-    void onExit() override;
 
 private:
     // Every widget under `hidden` (itself included) forgets the touches it holds.

@@ -170,6 +170,7 @@ TEST_F(LoginSceneTest, OtherRefusalsAndFailuresBringThePlayerBackToTheButton) {
          },
          ui::scriptText("LogonRefused")},
         {"code 2 shows the plaza's text", [&] { plaza.refuseLogon(2, "账号已冻结"); }, "账号已冻结"},
+        {"a refusal without a text still says so", [&] { plaza.refuseLogon(2, ""); }, ui::scriptText("LogonRefused")},
         {"registration refused again and again stops",
          [&] { plaza.refuseLogon(1, "账号不存在"); plaza.on(plaza::kMainLogon, plaza::kSubRegisterAccounts,
                [](peers::PeerSession& s, const peers::ReceivedFrame&) {

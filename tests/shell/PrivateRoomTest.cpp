@@ -94,7 +94,7 @@ TEST_F(PrivateRoomTest, PairsThatTheLayoutLeavesOpenOrDoublySetFollowThePairRule
 
 TEST_F(PrivateRoomTest, ThePublicButtonSendsTheCreatePageRulesAsAPublicRequest) {
     rooms->JoinPublic(nullptr);
-    waitForCreates(1);
+    ASSERT_NO_FATAL_FAILURE(waitForCreates(1));
     EXPECT_EQ(createRequests().back(), request(1, 1, 1, 0x025)) << "the page was never opened";
 
     rooms->showCreateRoomScene();
@@ -102,7 +102,7 @@ TEST_F(PrivateRoomTest, ThePublicButtonSendsTheCreatePageRulesAsAPublicRequest) 
         tap(name);
     }
     rooms->JoinPublic(nullptr);
-    waitForCreates(2);
+    ASSERT_NO_FATAL_FAILURE(waitForCreates(2));
     EXPECT_EQ(createRequests().back(), request(1, 2, 1, 0x09A));
 }
 
@@ -112,7 +112,7 @@ TEST_F(PrivateRoomTest, EveryRequestClosesTheRoomConnectionFirst) {
     rooms->showCreateRoomScene();
     tap("btnCreateRoom");
     ASSERT_TRUE(runUntil([&] { return other.openSessions() == 0; }));
-    waitForCreates(1);
+    ASSERT_NO_FATAL_FAILURE(waitForCreates(1));
 }
 
 TEST_F(PrivateRoomTest, WithoutARoomServerOfTheKindThePlayerIsToldAfterTheClose) {
@@ -183,7 +183,7 @@ TEST_F(PrivateRoomTest, PrivateRoomInfoThatComesLateStillSendsTheRequest) {
     runFor(8.0);
     EXPECT_TRUE(loadingShown());
     server.sendToClient(room::kMainPrivate, room::kSubPrivateInfo, FakeRoomServer::privateInfo());
-    waitForCreates(1);
+    ASSERT_NO_FATAL_FAILURE(waitForCreates(1));
     EXPECT_EQ(createRequests().back(), request(0, 1, 0, 0x025));
     EXPECT_FALSE(loadingShown());
     runFor(15.0);

@@ -36,7 +36,8 @@ engine::Node* findByPath(const engine::Node* from, const std::string& path);
 //   Type "name" pos=(x,y) size=(w,h) anchor=(ax,ay) [tag=.. z=.. hidden ...]
 std::string dumpTree(const engine::Node* root);
 
-// The widgets below `root` (itself included) that match `take`, in drawing order.
+// The widgets below `root` (itself included, hidden ones too) that match `take`, each parent
+// before its children.
 std::vector<ui::Widget*> widgetsBelow(engine::Node* root, const std::function<bool(ui::Widget&)>& take);
 
 // Their names, separated by ", ".

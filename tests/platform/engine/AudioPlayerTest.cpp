@@ -134,8 +134,6 @@ TEST_F(AudioPlayerTest, PauseAllAndResumeAllFollowTheApp) {
     EXPECT_EQ(audio().effectsVolume(), 1.0f);
 }
 
-}  // namespace
-
 TEST_F(AudioPlayerTest, ALongSessionKeepsOnlyTheRecentRequestsInOrder) {
     audio().playMusic("sound/background.mp3");
     const std::size_t session = AudioPlayer::kRecordLimit * 10;
@@ -155,3 +153,5 @@ TEST_F(AudioPlayerTest, ALongSessionKeepsOnlyTheRecentRequestsInOrder) {
     EXPECT_TRUE(audio().isMusicPlaying()) << "dropping old records changes nothing of the state";
     EXPECT_EQ(audio().musicFile(), "sound/background.mp3");
 }
+
+}  // namespace
