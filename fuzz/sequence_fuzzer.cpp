@@ -30,6 +30,7 @@
 #include "fuzz/support/SequenceExpect.h"
 #include "fuzz/support/SequenceGame.h"
 #include "fuzz/support/SequenceInput.h"
+#include "fuzz/support/TableWorld.h"
 #include "peers/FakePlazaServer.h"
 #include "peers/FakeRoomServer.h"
 #include "peers/GameRecords.h"
@@ -69,6 +70,8 @@
 #include "table/ZKSetScence.h"
 
 namespace {
+
+using fuzzing::centreOf;
 
 using namespace fuzzing::sequence;
 namespace room = framework::room;
@@ -113,14 +116,6 @@ ZKGameManager* manager = nullptr;
 GameServerItem* entry = nullptr;
 bridge::DesktopJavaBridge* javaBridge = nullptr;
 EmptyLobby lobby;
-
-bool logWanted() {
-    static const bool wanted = [] {
-        const char* log = std::getenv("ZK_FUZZ_LOG");
-        return log != nullptr && log[0] == '1';
-    }();
-    return wanted;
-}
 
 // ZK_FUZZ_SKIP: the checks a run leaves out.
 bool checked(const char* name) {
@@ -177,10 +172,7 @@ Run* current = nullptr;
 
 // The table and the connection -------------------------------------------------------------------
 
-bool seated() {
-    framework::RoomServerConnection* connection = manager->getRoomConnection();
-    return connection->IsService() && connection->GetClientKernelSink() == manager->getTable();
-}
+bool seated() { return fuzzing::tableSeated(*manager); }
 
 bool inRunningScene(const engine::Node* node) {
     const engine::Node* root = node;
@@ -197,18 +189,6 @@ peers::PeerSession* session() {
     return last != nullptr && last->isOpen() ? last : nullptr;
 }
 
-peers::FakeRoomUser roomUser(uint32_t id, uint16_t chair, uint8_t status) {
-    peers::FakeRoomUser user;
-    user.userId = id;
-    user.gameId = id + 50000;
-    user.gender = static_cast<uint8_t>(id % 2);
-    user.table = kTableId;
-    user.chair = chair;
-    user.status = status;
-    user.nickname = "玩家" + std::to_string(id % 10);
-    return user;
-}
-
 ServerRecord freeScene() {
     return {room::kMainFrame, room::kSubGameScene, peers::encode(peers::StatusFreeRecord{}), game_cmd::kStatusFree};
 }
@@ -219,7 +199,7 @@ ServerRecord defaultRoomInfo() {
     info.roomNumber = 123456;
     info.creatorUserId = kOwnUserId;
     info.totalCount = 3;
-    return {room::kMainPrivate, 405, peers::FakeRoomServer::privateRoomInfo(info), 0};
+    return {room::kMainPrivate, room::kSubPrivateRoomInfo, peers::FakeRoomServer::privateRoomInfo(info), 0};
 }
 
 void sendOn(peers::PeerSession& to, const ServerRecord& record) {
@@ -664,7 +644,7 @@ void step(double dt) {
         seatsMoved = seatsMoved || record.main == room::kMainUser;
         CMD_S_OutFoulCard passed;
         if (record.main == room::kMainGame && record.sub == game_cmd::SUB_S_OUT_FOUL_CARD &&
-            game_records::read(record.body.data(), static_cast<int>(record.body.size()), passed)) {
+            readRecord(record.body, passed)) {
             lastPassed[passed.wChairID] = passed.cbCardData;
         }
     }
@@ -699,20 +679,19 @@ void send(const std::vector<ServerRecord>& records) {
         sendOn(*to, record);
         current->view.observe(record);
         current->pending.push_back(record);
-        if (record.main == room::kMainPrivate && record.sub == 405) {
+        if (record.main == room::kMainPrivate && record.sub == room::kSubPrivateRoomInfo) {
             current->roomInfo = record;
         }
     }
 }
 
 bool sceneReads(const ServerRecord& scene) {
-    const int size = static_cast<int>(scene.body.size());
     if (scene.status == game_cmd::kStatusFree) {
         CMD_S_StatusFree free;
-        return game_records::read(scene.body.data(), size, free);
+        return readRecord(scene.body, free);
     }
     CMD_S_StatusPlay play;
-    return scene.status == game_cmd::kStatusPlay && game_records::read(scene.body.data(), size, play);
+    return scene.status == game_cmd::kStatusPlay && readRecord(scene.body, play);
 }
 
 void reconnect(const Event& event) {
@@ -763,8 +742,8 @@ void visit() {
     run.view.reset();
     run.expect.reset(run.now);
     run.roomInfo = defaultRoomInfo();
-    send({{room::kMainUser, 100, peers::FakeRoomServer::userRecord(roomUser(1002, 1, 2)), 0},
-          {room::kMainUser, 100, peers::FakeRoomServer::userRecord(roomUser(1003, 2, 2)), 0},
+    send({{room::kMainUser, room::kSubUserEnter, peers::FakeRoomServer::userRecord(roomUser(1002, 1, 2)), 0},
+          {room::kMainUser, room::kSubUserEnter, peers::FakeRoomServer::userRecord(roomUser(1003, 2, 2)), 0},
           {room::kMainUser, room::kSubUserStatus, peers::FakeRoomServer::userStatus(kOwnUserId, kTableId, kLocalChair, 2), 0},
           run.roomInfo,
           freeScene()});
@@ -774,10 +753,6 @@ void visit() {
 
 // Touches ------------------------------------------------------------------------------------------
 
-engine::Vec2 centreOf(const engine::Node* node) {
-    const engine::Size size = node->getContentSize();
-    return node->convertToWorldSpace({size.width / 2.0f, size.height / 2.0f});
-}
 
 // A point of the hand: column `a % 10` and layer `a / 10` of the band, above the play line, or
 // below the screen.
@@ -977,7 +952,7 @@ std::string handLayout() {
 }
 
 void traceEvent(const Event& event) {
-    if (!logWanted()) {
+    if (!fuzzing::logWanted()) {
         return;
     }
     int held = 0;
@@ -1057,7 +1032,6 @@ void startInput(Run& run) {
     }
     javaBridge->clearCalls();
     engine::AudioPlayer::getInstance()->clearEvents();
-    run.expect = Expectations();
     visit();
 }
 
@@ -1065,39 +1039,15 @@ void startInput(Run& run) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzing::quietLog();
-    harness = new testing_support::EngineHarness();
-    engine::ResourceFiles::getInstance()->addSearchPath("ClientZK_VEM");
-    ui::WidgetSkins::shared().loadFile("Script/ZKWidgetSkin.xml");
-    ui::ScriptValues::shared().loadFile("Script/ZKScriptValue.xml");
-    ui::ScriptValues::shared().loadFile("Script/ZKScriptValueStr.xml");
-    engine::SettingsStore::getInstance()->open(fuzzing::scratchFolder() + "/settings");
-    engine::SettingsStore::getInstance()->setString(framework::kIpLocationAddressKey, "http://127.0.0.1:9");
-    harness->scene()->addChild(NoticeMsg::getInstance(), 1000);
+    const fuzzing::TableWorld world = fuzzing::startTableWorld(kOwnUserId, kServerId, lobby);
+    harness = world.harness;
+    loop = world.loop;
+    plaza = world.plaza;
+    roomServer = world.roomServer;
+    entry = world.entry;
+    manager = world.manager;
     javaBridge = new bridge::DesktopJavaBridge();
     bridge::setJavaBridge(javaBridge);
-
-    plaza = new peers::FakePlazaServer();
-    roomServer = new peers::FakeRoomServer();
-    if (!plaza->start() || !roomServer->start()) {
-        fuzzing::fail(__FILE__, "the loopback servers did not start");
-    }
-    loop = new zktest::NetLoop(*harness);
-    loop->add(*plaza);
-    loop->add(*roomServer);
-    svctest::loadPlazaScript(plaza->port());
-    // The table asks for each player's IP and head address; the head pictures never load.
-    plaza->on(3, 302, [](peers::PeerSession& session, const peers::ReceivedFrame& frame) {
-        framework::ByteReader reader(frame.body.data(), frame.body.size());
-        const uint32_t userId = reader.u32();
-        session.send(3, 301, svctest::itemsBody(userId, {{11, "10.0.0.1"}, {10, "http://127.0.0.1:9/head/0"}}));
-    });
-    tagGlobalUserData* self = GlobalUserInfo::getInstance()->GetGlobalUserData();
-    self->dwUserID = kOwnUserId;
-    framework::setFixedText(self->szPassword, "0123456789abcdef0123456789abcdef");
-    entry = ServerList::getInstance()->insertOrUpdate(
-        peers::FakePlazaServer::server(kServerId, ZKGameManager::kGameKind, roomServer->port(), 8));
-    manager = new ZKGameManager();
-    manager->setLobbyHooks(&lobby);
     scriptRoomServer();
     return 0;
 }

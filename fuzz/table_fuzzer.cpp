@@ -17,6 +17,7 @@
 #include "fuzz/support/FuzzInput.h"
 #include "fuzz/support/PeerScript.h"
 #include "fuzz/support/TableInput.h"
+#include "fuzz/support/TableWorld.h"
 #include "peers/FakePlazaServer.h"
 #include "peers/FakeRoomServer.h"
 #include "peers/GameRecords.h"
@@ -51,6 +52,8 @@
 
 namespace {
 
+using fuzzing::centreOf;
+
 using fuzzing::Message;
 namespace input = fuzzing::table_input;
 namespace room = framework::room;
@@ -81,10 +84,7 @@ NoLobby lobby;
 ZKMJGameScence& table() { return *manager->getTable(); }
 ZKMJPlayer& own() { return *table().getSeatByViewIndex(0); }
 
-bool seated() {
-    framework::RoomServerConnection* connection = manager->getRoomConnection();
-    return connection->IsService() && connection->GetClientKernelSink() == manager->getTable();
-}
+bool seated() { return fuzzing::tableSeated(*manager); }
 
 peers::FakeRoomUser user(uint32_t id, uint16_t chair, uint8_t status) {
     peers::FakeRoomUser user;
@@ -125,10 +125,6 @@ void freshTable() {
 
 // Touches ---------------------------------------------------------------------------------------
 
-engine::Vec2 centreOf(const engine::Node* node) {
-    const engine::Size size = node->getContentSize();
-    return node->convertToWorldSpace({size.width / 2.0f, size.height / 2.0f});
-}
 
 void tapIfShown(engine::Node* node) {
     if (node != nullptr && utility::isNodeVisible(node)) {
@@ -311,11 +307,7 @@ void checkSeat(const ZKMJPlayer& seat, bool local) {
 
 // With ZK_FUZZ_LOG=1, each event and the local hand after it, for reading a saved input's run.
 void traceEvent(const Message& event) {
-    static const bool wanted = [] {
-        const char* log = std::getenv("ZK_FUZZ_LOG");
-        return log != nullptr && log[0] == '1';
-    }();
-    if (!wanted) {
+    if (!fuzzing::logWanted()) {
         return;
     }
     int held = 0;
@@ -350,37 +342,13 @@ void run(const Message& event) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzing::quietLog();
-    harness = new testing_support::EngineHarness();
-    engine::ResourceFiles::getInstance()->addSearchPath("ClientZK_VEM");
-    ui::WidgetSkins::shared().loadFile("Script/ZKWidgetSkin.xml");
-    ui::ScriptValues::shared().loadFile("Script/ZKScriptValue.xml");
-    ui::ScriptValues::shared().loadFile("Script/ZKScriptValueStr.xml");
-    engine::SettingsStore::getInstance()->open(fuzzing::scratchFolder() + "/settings");
-    engine::SettingsStore::getInstance()->setString(framework::kIpLocationAddressKey, "http://127.0.0.1:9");
-    harness->scene()->addChild(NoticeMsg::getInstance(), 1000);
-
-    plaza = new peers::FakePlazaServer();
-    roomServer = new peers::FakeRoomServer();
-    if (!plaza->start() || !roomServer->start()) {
-        fuzzing::fail(__FILE__, "the loopback servers did not start");
-    }
-    loop = new zktest::NetLoop(*harness);
-    loop->add(*plaza);
-    loop->add(*roomServer);
-    svctest::loadPlazaScript(plaza->port());
-    // The table asks for each player's IP and head address; the head pictures never load.
-    plaza->on(3, 302, [](peers::PeerSession& session, const peers::ReceivedFrame& frame) {
-        framework::ByteReader reader(frame.body.data(), frame.body.size());
-        const uint32_t userId = reader.u32();
-        session.send(3, 301, svctest::itemsBody(userId, {{11, "10.0.0.1"}, {10, "http://127.0.0.1:9/head/0"}}));
-    });
-    tagGlobalUserData* self = GlobalUserInfo::getInstance()->GetGlobalUserData();
-    self->dwUserID = kOwnId;
-    framework::setFixedText(self->szPassword, "0123456789abcdef0123456789abcdef");
-    entry = ServerList::getInstance()->insertOrUpdate(
-        peers::FakePlazaServer::server(kServerId, ZKGameManager::kGameKind, roomServer->port(), 8));
-    manager = new ZKGameManager();
-    manager->setLobbyHooks(&lobby);
+    const fuzzing::TableWorld world = fuzzing::startTableWorld(kOwnId, kServerId, lobby);
+    harness = world.harness;
+    loop = world.loop;
+    plaza = world.plaza;
+    roomServer = world.roomServer;
+    entry = world.entry;
+    manager = world.manager;
     seatPlayers();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <utility>
 #include <variant>
 #include <string>
 #include <vector>
@@ -463,30 +464,36 @@ std::size_t stepNamed(const peers::MatchScript& script, const std::string& text)
     std::exit(1);
 }
 
+// A shipped match script; a script that does not load stops the seed maker.
+peers::MatchScript loadMatch(const fs::path& source, const std::string& name) {
+    std::string error;
+    std::optional<peers::MatchScript> script =
+        peers::MatchScript::load((source / "assets/matches" / (name + ".json")).string(), error);
+    if (!script) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+        std::exit(1);
+    }
+    return std::move(*script);
+}
+
 void tableSeeds(const fs::path& source) {
     for (const char* name : {"one-game", "full-match"}) {
-        std::string error;
-        const auto script = peers::MatchScript::load((source / "assets/matches" / (std::string(name) + ".json")).string(), error);
-        if (!script) {
-            std::fprintf(stderr, "%s: %s\n", name, error.c_str());
-            std::exit(1);
-        }
-        for (int game = 1; game <= script->gameCount(); ++game) {
-            const std::size_t first = script->firstStepOfGame(game);
-            const std::size_t end = script->firstStepOfGame(game + 1);
-            writeSeed("table", std::string(name) + "-game-" + std::to_string(game), tableEvents(*script, first, end));
+        const peers::MatchScript script = loadMatch(source, name);
+        for (int game = 1; game <= script.gameCount(); ++game) {
+            const std::size_t first = script.firstStepOfGame(game);
+            const std::size_t end = script.firstStepOfGame(game + 1);
+            writeSeed("table", std::string(name) + "-game-" + std::to_string(game), tableEvents(script, first, end));
         }
     }
     // Restored in the middle of a game, then played on.
-    std::string error;
-    const auto oneGame = peers::MatchScript::load((source / "assets/matches/one-game.json").string(), error);
-    const std::size_t turn = stepNamed(*oneGame, "game 1 step 21 (send outCardNotify)");
+    const peers::MatchScript oneGame = loadMatch(source, "one-game");
+    const std::size_t turn = stepNamed(oneGame, "game 1 step 21 (send outCardNotify)");
     writeSeed("table", "one-game-restored-before-the-second-turn",
-              concat({playScene(*oneGame, turn), tableEvents(*oneGame, turn, oneGame->steps().size())}));
-    const auto fullMatch = peers::MatchScript::load((source / "assets/matches/full-match.json").string(), error);
-    const std::size_t offer = stepNamed(*fullMatch, "game 1 step 26 (local chi)");
+              concat({playScene(oneGame, turn), tableEvents(oneGame, turn, oneGame.steps().size())}));
+    const peers::MatchScript fullMatch = loadMatch(source, "full-match");
+    const std::size_t offer = stepNamed(fullMatch, "game 1 step 26 (local chi)");
     writeSeed("table", "full-match-restored-at-the-chi-offer",
-              concat({playScene(*fullMatch, offer), tableEvents(*fullMatch, offer, fullMatch->firstStepOfGame(2))}));
+              concat({playScene(fullMatch, offer), tableEvents(fullMatch, offer, fullMatch.firstStepOfGame(2))}));
 }
 
 
@@ -757,27 +764,21 @@ void hostileSequences() {
 
 void sequenceSeeds(const fs::path& source) {
     for (const char* name : {"one-game", "full-match"}) {
-        std::string error;
-        const auto script = peers::MatchScript::load((source / "assets/matches" / (std::string(name) + ".json")).string(), error);
-        if (!script) {
-            std::fprintf(stderr, "%s: %s\n", name, error.c_str());
-            std::exit(1);
-        }
-        for (int game = 1; game <= script->gameCount(); ++game) {
+        const peers::MatchScript script = loadMatch(source, name);
+        for (int game = 1; game <= script.gameCount(); ++game) {
             writeSeed("sequence", std::string(name) + "-game-" + std::to_string(game),
-                      sequenceEvents(*script, script->firstStepOfGame(game), script->firstStepOfGame(game + 1)));
+                      sequenceEvents(script, script.firstStepOfGame(game), script.firstStepOfGame(game + 1)));
         }
-        writeSeed("sequence", std::string(name) + "-whole", sequenceEvents(*script, 0, script->steps().size()));
+        writeSeed("sequence", std::string(name) + "-whole", sequenceEvents(script, 0, script.steps().size()));
     }
-    std::string error;
-    const auto oneGame = peers::MatchScript::load((source / "assets/matches/one-game.json").string(), error);
-    const std::size_t turn = stepNamed(*oneGame, "game 1 step 21 (send outCardNotify)");
+    const peers::MatchScript oneGame = loadMatch(source, "one-game");
+    const std::size_t turn = stepNamed(oneGame, "game 1 step 21 (send outCardNotify)");
     uint8_t status = 0;
-    const Bytes scene = sceneBody(*oneGame, turn, status);
+    const Bytes scene = sceneBody(oneGame, turn, status);
     Bytes restored;
     seq::appendRaw(restored, seq::kRawScene, status != 0 ? 1 : 0, 0, 0, scene);
     writeSeed("sequence", "one-game-restored-before-the-second-turn",
-              concat({restored, sequenceEvents(*oneGame, turn, oneGame->steps().size())}));
+              concat({restored, sequenceEvents(oneGame, turn, oneGame.steps().size())}));
     hostileSequences();
 }
 

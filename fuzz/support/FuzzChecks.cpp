@@ -45,12 +45,18 @@ void fail(const char* where, const std::string& what) {
     std::abort();
 }
 
+bool logWanted() {
+    static const bool wanted = [] {
+        const char* log = std::getenv("ZK_FUZZ_LOG");
+        return log != nullptr && log[0] == '1';
+    }();
+    return wanted;
+}
+
 void quietLog() {
-    const char* keep = std::getenv("ZK_FUZZ_LOG");
-    if (keep != nullptr && keep[0] == '1') {
-        return;
+    if (!logWanted()) {
+        engine::setLogSink([](engine::LogLevel, std::string_view) {});
     }
-    engine::setLogSink([](engine::LogLevel, std::string_view) {});
 }
 
 const std::string& scratchFolder() {

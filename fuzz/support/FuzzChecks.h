@@ -16,6 +16,8 @@ namespace fuzzing {
 
 // Log lines cost more than the code they describe; ZK_FUZZ_LOG=1 keeps them.
 void quietLog();
+// ZK_FUZZ_LOG=1 is set: the system's log lines and the harness's trace are wanted.
+bool logWanted();
 
 // A folder of this process's own under the system's temporary folder, made once.
 const std::string& scratchFolder();

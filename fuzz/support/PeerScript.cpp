@@ -58,8 +58,7 @@ std::map<std::pair<uint16_t, uint16_t>, int> sentByClient(const peers::LoopbackS
 }
 
 void printSentByClient(const peers::LoopbackServer& peer) {
-    const char* log = std::getenv("ZK_FUZZ_LOG");
-    if (log == nullptr || log[0] != '1') {
+    if (!fuzzing::logWanted()) {
         return;
     }
     for (const auto& [command, count] : sentByClient(peer)) {

@@ -12,36 +12,20 @@ namespace fuzzing::sequence {
 
 namespace {
 
-constexpr uint16_t kMainFrame = 100;
-constexpr uint16_t kMainGame = 200;
-constexpr uint16_t kSubReady = 2;
-constexpr uint16_t kMainPrivate = 10;
-constexpr uint16_t kMainUser = 3;
-constexpr uint16_t kSubUserLeave = 104;
-constexpr uint16_t kSubRoomInfo = 405;
-constexpr uint16_t kSubRoomEnd = 407;
+using framework::room::kMainFrame;
+using framework::room::kMainGame;
+using framework::room::kMainPrivate;
+using framework::room::kMainUser;
+using framework::room::kSubGameScene;
+using framework::room::kSubUserLeave;
+constexpr uint16_t kSubReady = framework::room::kSubUserReady;
+constexpr uint16_t kSubRoomInfo = framework::room::kSubPrivateRoomInfo;
+constexpr uint16_t kSubRoomEnd = framework::room::kSubPrivateEnd;
 // The game end reveals a xing card every 2 s, lays the undrawn cards out 3 s after the last
 // and shows the result 6 s after that.
 constexpr double kXingSeconds = 2.0;
 constexpr double kResultAfterXing = 9.0;
 constexpr double kResultSlack = 0.5;
-
-class QuietLog {
-public:
-    QuietLog() : previous_(engine::setLogSink([](engine::LogLevel, std::string_view) {})) {}
-    ~QuietLog() { engine::setLogSink(previous_); }
-    QuietLog(const QuietLog&) = delete;
-    QuietLog& operator=(const QuietLog&) = delete;
-
-private:
-    engine::LogSink previous_;
-};
-
-template <class Record>
-bool readRecord(const std::vector<uint8_t>& body, Record& out) {
-    QuietLog quiet;
-    return game_records::read(body.data(), static_cast<int>(body.size()), out);
-}
 
 // The weave records the table applies: the seat library reads them by size, the table checks
 // their chair and card.
@@ -105,10 +89,9 @@ void Expectations::reset(double now) {
     lastEventAt = now;
 }
 
-void Expectations::startPhase(Phase next, int frame, double now) {
+void Expectations::startPhase(Phase next, double now) {
     phase = next;
     phaseSince = now;
-    phaseFrame = frame;
     timerStarted = false;
 }
 
@@ -128,7 +111,7 @@ void Expectations::observe(const ServerRecord& record, int frame, double now) {
     }
     if (record.main == kMainGame) {
         observeGame(record.sub, record.body, frame, now);
-    } else if (record.main == kMainFrame && record.sub == 101) {
+    } else if (record.main == kMainFrame && record.sub == kSubGameScene) {
         observeScene(record, frame, now);
     } else if (record.main == kMainPrivate && record.sub == kSubRoomInfo) {
         observeRoomInfo(record.body);
@@ -163,7 +146,7 @@ void Expectations::observeGame(uint16_t sub, const std::vector<uint8_t>& body, i
             if (!readRecord(body, start)) {
                 return;
             }
-            startPhase(Phase::Playing, frame, now);
+            startPhase(Phase::Playing, now);
             roomEnded = false;  // the server plays on: that was not the room's end
             dealAt = now;
             dealCut = false;
@@ -230,8 +213,6 @@ void Expectations::observeGame(uint16_t sub, const std::vector<uint8_t>& body, i
             if (readRecord(body, passed)) {
                 passedLast = centre != 0 && passed.cbCardData == centre;
                 passedAt = now;
-                passedCard = passed.cbCardData;
-                passedChair = passed.wChairID;
             }
             return;
         }
@@ -240,7 +221,7 @@ void Expectations::observeGame(uint16_t sub, const std::vector<uint8_t>& body, i
             if (!readRecord(body, end)) {
                 return;
             }
-            startPhase(Phase::Ended, frame, now);
+            startPhase(Phase::Ended, now);
             int xing = 0;
             while (xing < static_cast<int>(CMD_S_GameEnd::kMaxXingCards) && end.cbXingCards[xing] != 0) {
                 ++xing;
@@ -271,7 +252,7 @@ void Expectations::observeScene(const ServerRecord& record, int frame, double no
         if (!readRecord(record.body, free)) {
             return;
         }
-        startPhase(Phase::Free, frame, now);
+        startPhase(Phase::Free, now);
         dealCut = true;
         offerPending = false;
         takeBackTurn(frame);
@@ -286,7 +267,7 @@ void Expectations::observeScene(const ServerRecord& record, int frame, double no
     if (record.status != game_cmd::kStatusPlay || !readRecord(record.body, play)) {
         return;
     }
-    startPhase(Phase::Playing, frame, now);
+    startPhase(Phase::Playing, now);
     roomEnded = false;
     dealCut = true;
     takeBackTurn(frame);

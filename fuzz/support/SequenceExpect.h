@@ -24,7 +24,6 @@ public:
     bool answer(int frame);
     // A request not yet answered nor taken back.
     bool open() const;
-    void clear() { requests_.clear(); }
 
 private:
     struct Request {
@@ -53,7 +52,6 @@ struct Expectations {
 
     Phase phase = Phase::Free;
     double phaseSince = 0.0;
-    int phaseFrame = 0;
     // The last record, touch or reconnect.
     double lastEventAt = 0.0;
     // The last deal, and whether a status record has ended it since.
@@ -70,8 +68,6 @@ struct Expectations {
     // The last record was a passed card of the card in the centre.
     bool passedLast = false;
     double passedAt = 0.0;
-    uint8_t passedCard = 0;
-    uint16_t passedChair = 0;
 
     // A user left the table and no user record came since.
     bool userLeft = false;
@@ -102,7 +98,7 @@ private:
     void observeGame(uint16_t sub, const std::vector<uint8_t>& body, int frame, double now);
     void observeScene(const ServerRecord& record, int frame, double now);
     void observeRoomInfo(const std::vector<uint8_t>& body);
-    void startPhase(Phase next, int frame, double now);
+    void startPhase(Phase next, double now);
     void takeBackTurn(int frame);
 };
 

@@ -6,7 +6,7 @@
 #include "peers/FakeRoomServer.h"
 #include "peers/GameRecords.h"
 #include "platform/framework/ByteStream.h"
-#include "platform/engine/Log.h"
+#include "platform/framework/NetProtocol.h"
 #include "rules/CGameLogic.h"
 #include "seat/WeaveActionRecords.h"
 #include "table/GameMessages.h"
@@ -15,15 +15,16 @@ namespace fuzzing::sequence {
 
 namespace {
 
-constexpr uint16_t kMainUser = 3;
-constexpr uint16_t kMainPrivate = 10;
-constexpr uint16_t kMainFrame = 100;
-constexpr uint16_t kMainGame = 200;
-constexpr uint16_t kNoChair = 0xFFFF;
+namespace room = framework::room;
+using room::kMainFrame;
+using room::kMainGame;
+using room::kMainPrivate;
+using room::kMainUser;
+using room::kUserStatusSize;
+constexpr uint16_t kNoChair = game_cmd::kNoChair;
 constexpr std::size_t kSeatWeaves = 7;
 constexpr std::size_t kStockCards = 19;
 constexpr std::size_t kUserRecordSize = 376;
-constexpr std::size_t kUserStatusSize = 9;
 // Beyond these the pick bytes give values outside what a game holds.
 constexpr uint8_t kPlainPicks = 240;
 constexpr uint8_t kHeldPicks = 176;
@@ -41,25 +42,6 @@ constexpr uint32_t kMasks[] = {0,
 CGameLogic& logic() { return *CGameLogic::getInstance(); }
 
 uint8_t codeOf(int index) { return logic().SwitchToCardData(static_cast<uint8_t>(index % kCardIndexCount)); }
-
-// The table's readers log what they refuse; the harness reads the same records to know what
-// the table was told, and says nothing of it.
-class QuietLog {
-public:
-    QuietLog() : previous_(engine::setLogSink([](engine::LogLevel, std::string_view) {})) {}
-    ~QuietLog() { engine::setLogSink(previous_); }
-    QuietLog(const QuietLog&) = delete;
-    QuietLog& operator=(const QuietLog&) = delete;
-
-private:
-    engine::LogSink previous_;
-};
-
-template <class Record>
-bool readRecord(const std::vector<uint8_t>& body, Record& out) {
-    QuietLog quiet;
-    return game_records::read(body.data(), static_cast<int>(body.size()), out);
-}
 
 template <class Record>
 bool readSeat(bool (*reader)(const void*, std::size_t, Record&), const std::vector<uint8_t>& body,
@@ -92,6 +74,8 @@ uint32_t userOf(uint8_t pick) {
     return kUsers[pick % 8];
 }
 
+}  // namespace
+
 peers::FakeRoomUser roomUser(uint32_t id, uint16_t chair, uint8_t status) {
     peers::FakeRoomUser user;
     user.userId = id;
@@ -103,8 +87,6 @@ peers::FakeRoomUser roomUser(uint32_t id, uint16_t chair, uint8_t status) {
     user.nickname = "玩家" + std::to_string(id % 10);
     return user;
 }
-
-}  // namespace
 
 // Observing ---------------------------------------------------------------------------------------
 
@@ -124,7 +106,7 @@ int GameView::handSize() const { return std::accumulate(hand_.begin(), hand_.end
 void GameView::observe(const ServerRecord& record) {
     if (record.main == kMainGame) {
         observeGame(record.sub, record.body);
-    } else if (record.main == kMainFrame && record.sub == 101) {
+    } else if (record.main == kMainFrame && record.sub == room::kSubGameScene) {
         observeScene(record);
     } else if (record.main == kMainUser) {
         observeUser(record);
@@ -138,11 +120,11 @@ void GameView::observeUser(const ServerRecord& record) {
     const uint32_t user = in.u32();
     uint16_t table = 0;
     uint16_t chair = 0;
-    if (record.sub == 100 && record.body.size() == kUserRecordSize) {
+    if (record.sub == room::kSubUserEnter && record.body.size() == kUserRecordSize) {
         in.skip(7);  // game id, gender, face
         table = in.u16();
         chair = in.u16();
-    } else if (record.sub == 102 && record.body.size() == kUserStatusSize) {
+    } else if (record.sub == room::kSubUserStatus && record.body.size() == kUserStatusSize) {
         table = in.u16();
         chair = in.u16();
     } else {
@@ -485,7 +467,7 @@ std::vector<ServerRecord> GameView::build(const Event& event) {
         }
         case kGameEnd: return gameEnd(event);
         case kStatusFree:
-            return {{kMainFrame, 101, peers::encode(peers::StatusFreeRecord{{}, chairOf(event.a)}), game_cmd::kStatusFree}};
+            return {{kMainFrame, room::kSubGameScene, peers::encode(peers::StatusFreeRecord{{}, chairOf(event.a)}), game_cmd::kStatusFree}};
         case kStatusPlay: return statusPlay(event);
         case kUserStatus:
         case kUserLeave:
@@ -496,7 +478,7 @@ std::vector<ServerRecord> GameView::build(const Event& event) {
         case kRawGame: return one(game(static_cast<uint16_t>(100 + event.a % 16), event.body));
         case kRawScene: {
             const uint8_t status = event.a != 0 ? game_cmd::kStatusPlay : game_cmd::kStatusFree;
-            return {{kMainFrame, 101, event.body, status}};
+            return {{kMainFrame, room::kSubGameScene, event.body, status}};
         }
         case kRawRoom: return {{event.a, static_cast<uint16_t>(event.b | (event.c << 8)), event.body, 0}};
         default: return {};
@@ -737,7 +719,7 @@ std::vector<ServerRecord> GameView::statusPlay(const Event& event) {
     }
     // The stock holds 19 cards after a deal; the picture's list holds every card the hand does not.
     play.leftCount = static_cast<uint8_t>(stock_.empty() ? kStockCards : std::min(stock_.size(), kStockCards));
-    return {{kMainFrame, 101, peers::encode(play), game_cmd::kStatusPlay}};
+    return {{kMainFrame, room::kSubGameScene, peers::encode(play), game_cmd::kStatusPlay}};
 }
 
 std::vector<ServerRecord> GameView::roomRecord(const Event& event) {
@@ -755,17 +737,17 @@ std::vector<ServerRecord> GameView::roomRecord(const Event& event) {
                 chair = chairOf(event.c);
                 table = event.c % 2 == 0 ? kTableId : 0xFFFF;
             }
-            return {{kMainUser, 102, peers::FakeRoomServer::userStatus(user, table, chair, status), 0}};
+            return {{kMainUser, room::kSubUserStatus, peers::FakeRoomServer::userStatus(user, table, chair, status), 0}};
         }
         case kUserLeave: {
             const uint32_t user = event.a >= kPlainPicks ? kOwnUserId : userOf(event.a % 6);
-            return {{kMainUser, 104, peers::FakeRoomServer::userLeave(user), 0}};
+            return {{kMainUser, room::kSubUserLeave, peers::FakeRoomServer::userLeave(user), 0}};
         }
         case kUserEnter: {
             const uint32_t user = event.a % 2 == 0 ? 1002 : 1003;
             static constexpr uint8_t kStatuses[] = {2, 3, 5, 6};
             const peers::FakeRoomUser entering = roomUser(user, user == 1002 ? 1 : 2, kStatuses[event.b % 4]);
-            return {{kMainUser, 100, peers::FakeRoomServer::userRecord(entering), 0}};
+            return {{kMainUser, room::kSubUserEnter, peers::FakeRoomServer::userRecord(entering), 0}};
         }
         case kRoomInfo: {
             peers::FakeRoomServer::PrivateRoomInfo info;
@@ -775,7 +757,7 @@ std::vector<ServerRecord> GameView::roomRecord(const Event& event) {
             info.roomNumber = 123456;
             info.creatorUserId = event.a % 2 == 0 ? kOwnUserId : 1002;
             info.totalCount = 3;
-            return {{kMainPrivate, 405, peers::FakeRoomServer::privateRoomInfo(info), 0}};
+            return {{kMainPrivate, room::kSubPrivateRoomInfo, peers::FakeRoomServer::privateRoomInfo(info), 0}};
         }
         case kDismissInfo: {
             std::vector<uint32_t> agree;
@@ -787,10 +769,10 @@ std::vector<ServerRecord> GameView::roomRecord(const Event& event) {
                     reject.push_back(chair);
                 }
             }
-            return {{kMainPrivate, 406, peers::FakeRoomServer::dismissInfo(agree, reject, event.c & 1), 0}};
+            return {{kMainPrivate, room::kSubPrivateDismiss, peers::FakeRoomServer::dismissInfo(agree, reject, event.c & 1), 0}};
         }
         default:
-            return {{kMainPrivate, 407,
+            return {{kMainPrivate, room::kSubPrivateEnd,
                      peers::FakeRoomServer::privateEnd({event.a * 10, -event.b * 5, -event.c * 5}, {1, 2, 3}), 0}};
     }
 }

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "fuzz/support/SequenceInput.h"
+#include "peers/FakeRoomServer.h"
+#include "platform/engine/Log.h"
 #include "rules/GameLogicDefine.h"
+#include "table/GameMessages.h"
 
 // The sequence harness's picture of the game as the room server plays it, and the records it
 // builds from an event's bytes against that picture. The local player sits at chair 0 of table
@@ -18,6 +21,29 @@ namespace fuzzing::sequence {
 inline constexpr uint32_t kOwnUserId = 1001;
 inline constexpr uint16_t kTableId = 4;
 inline constexpr uint16_t kLocalChair = 0;
+
+// The table's readers log what they refuse; the harness reads the same records to know what
+// the table was told, and says nothing of it.
+class QuietLog {
+public:
+    QuietLog() : previous_(engine::setLogSink([](engine::LogLevel, std::string_view) {})) {}
+    ~QuietLog() { engine::setLogSink(previous_); }
+    QuietLog(const QuietLog&) = delete;
+    QuietLog& operator=(const QuietLog&) = delete;
+
+private:
+    engine::LogSink previous_;
+};
+
+// A record as the table reads it, without the table's log lines.
+template <class Record>
+bool readRecord(const std::vector<uint8_t>& body, Record& out) {
+    QuietLog quiet;
+    return game_records::read(body.data(), static_cast<int>(body.size()), out);
+}
+
+// A user of table 4 as the room server describes it.
+peers::FakeRoomUser roomUser(uint32_t id, uint16_t chair, uint8_t status);
 
 // One message of the room server: main, sub and body. A game-status record is main 100 sub
 // 101 with `status` (the server sends the status message 100/100 before it).
@@ -53,8 +79,6 @@ public:
     // what the lost link left it, which the records no longer tell, until the next hand.
     void lostTrack() { comparable_ = false; }
     const std::vector<uint8_t>& unconfirmedDiscards() const { return unconfirmed_; }
-    uint8_t centreCard() const { return centre_; }
-    uint16_t banker() const { return banker_; }
 
     // Builders: the records an event stands for (none for a non-record event).
     std::vector<ServerRecord> build(const Event& event);

@@ -13,13 +13,13 @@
 //
 //   kind byte: bit 7 set on a server record: it goes out in the same read as the next one
 //              (a burst); the low seven bits, modulo kKindCount, are the kind.
-//   a, b, c:   what the kind makes of them (SequenceRecords.cpp and the harness say).
+//   a, b, c:   what the kind makes of them (SequenceGame.cpp and the harness say).
 namespace fuzzing::sequence {
 
 enum Kind : uint8_t {
     // Time: a < 120: a + 1 frames of 1/60 s; otherwise (a - 119) frames of 0.1 s.
     kTime = 0,
-    // Server records, built from the harness's picture of the game (SequenceRecords.h).
+    // Server records, built from the harness's picture of the game (SequenceGame.h).
     kDeal,
     kTi,
     kPao,
